@@ -1,0 +1,569 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/ui/CanvasGroup.h"
+#include "platform/engine/ui/Graphic.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+// Every live object, so that deferred work can tell whether an object still exists.
+std::unordered_set<const GameObject*>& LiveObjects() {
+    static std::unordered_set<const GameObject*> live;
+    return live;
+}
+
+void CollectLive(GameObject* o, std::vector<Component*>& out) {
+    for (auto& c : o->components())
+        if (c->isActiveAndEnabled()) out.push_back(c.get());
+    for (auto& ch : o->children()) CollectLive(ch.get(), out);
+}
+
+int TemplateNumber(const std::string& name, const std::string& base) {
+    if (name.size() < base.size() + 4 || name.compare(0, base.size(), base) != 0) return 0;
+    if (name[base.size()] != ' ' || name[base.size() + 1] != '(' || name.back() != ')') return 0;
+    int n = 0;
+    for (std::size_t i = base.size() + 2; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+// Strips a " (n)" suffix so that copies of copies count with their template.
+std::string TemplateBase(const std::string& name) {
+    const auto open = name.rfind(" (");
+    if (open == std::string::npos || name.back() != ')') return name;
+    const std::string base = name.substr(0, open);
+    return TemplateNumber(name, base) > 0 ? base : name;
+}
+
+}  // namespace
+
+TimeState& Time() {
+    static TimeState fallback;
+    return g_current ? g_current->time() : fallback;
+}
+
+Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    previous_ = g_current;
+    g_current = this;
+    active_ = std::make_unique<Scene>("");
+}
+
+Engine::~Engine() {
+    scheduler_.Clear();
+    ++buildDepth_;  // no hooks run while the tree is torn down
+    for (auto* scene : {active_.get(), persistent_.get()}) {
+        while (scene && !scene->roots().empty()) {
+            auto root = scene->TakeRoot(scene->roots().back().get());
+            for (auto& c : root->components()) c->destroyed_ = true;
+        }
+    }
+    for (const auto* o : pendingDestroy_) LiveObjects().erase(o);
+    g_current = previous_;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::Step(double realSeconds) {
+    if (realSeconds < 0) realSeconds = 0;
+    inFrame_ = true;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(realSeconds);
+    time_.unscaledTime += realSeconds;
+    time_.deltaTime = std::min(static_cast<float>(realSeconds), time_.maximumDeltaTime) * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    DispatchInput();
+    RunStarts();
+    const std::size_t updates = updateList_.size();
+    for (std::size_t i = 0; i < updates; ++i) {
+        Component* c = updateList_[i];
+        if (!c || !c->live_) continue;
+        c->Notify(Component::Notification::Update);
+        if (!c->overridesUpdate_ && c->updateSlot_ >= 0) {
+            updateList_[c->updateSlot_] = nullptr;
+            c->updateSlot_ = -1;
+        }
+    }
+    scheduler_.Tick();
+    RunStarts();
+    const std::size_t lates = lateList_.size();
+    for (std::size_t i = 0; i < lates; ++i) {
+        Component* c = lateList_[i];
+        if (!c || !c->live_) continue;
+        c->Notify(Component::Notification::LateUpdate);
+        if (!c->overridesLateUpdate_ && c->lateSlot_ >= 0) {
+            lateList_[c->lateSlot_] = nullptr;
+            c->lateSlot_ = -1;
+        }
+    }
+    EndOfFrame();
+    inFrame_ = false;
+    if (renderer_) {
+        DrawList list;
+        BuildDrawList(list);
+        renderer_->Present(list, screenSize_);
+    }
+}
+
+void Engine::Advance(double seconds, double frameSeconds) {
+    double done = 0;
+    while (done + 1e-9 < seconds) {
+        const double dt = std::min(frameSeconds, seconds - done);
+        Step(dt);
+        done += dt;
+    }
+}
+
+void Engine::DispatchInput() {
+    input_.keysDown_ = std::move(input_.queuedKeys_);
+    input_.queuedKeys_.clear();
+    auto taps = std::move(input_.queuedTaps_);
+    input_.queuedTaps_.clear();
+    for (const Vec2 p : taps) {
+        GameObject* hit = HitTest(p);
+        PointerClickHandler* handler = nullptr;
+        for (GameObject* o = hit; o && !handler; o = o->parent()) {
+            for (auto& c : o->components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                if (auto* h = dynamic_cast<PointerClickHandler*>(c.get())) {
+                    handler = h;
+                    break;
+                }
+            }
+        }
+        if (input_.focus_ && dynamic_cast<KeyboardHandler*>(handler) != input_.focus_) input_.SetFocus(nullptr);
+        if (handler) handler->OnPointerClick(p);
+    }
+    auto scrolls = std::move(input_.queuedScrolls_);
+    input_.queuedScrolls_.clear();
+    for (const auto& s : scrolls) {
+        for (GameObject* o = HitTest(s.point); o; o = o->parent()) {
+            ScrollHandler* sh = nullptr;
+            for (auto& c : o->components())
+                if (c->isActiveAndEnabled())
+                    if ((sh = dynamic_cast<ScrollHandler*>(c.get()))) break;
+            if (sh) {
+                sh->OnScroll(s.amount);
+                break;
+            }
+        }
+    }
+    std::string text = std::move(input_.queuedText_);
+    input_.queuedText_.clear();
+    if (input_.focus_) {
+        if (!text.empty()) input_.focus_->OnTextInput(text);
+        for (KeyCode k : input_.keysDown_)
+            if (input_.focus_) input_.focus_->OnKey(k);
+    }
+}
+
+void Engine::RegisterUpdate(Component* c) {
+    if (c->overridesUpdate_ && c->updateSlot_ < 0) {
+        c->updateSlot_ = static_cast<std::int32_t>(updateList_.size());
+        updateList_.push_back(c);
+    }
+    if (c->overridesLateUpdate_ && c->lateSlot_ < 0) {
+        c->lateSlot_ = static_cast<std::int32_t>(lateList_.size());
+        lateList_.push_back(c);
+    }
+}
+
+void Engine::UnregisterUpdate(Component* c) {
+    if (c->updateSlot_ >= 0) updateList_[c->updateSlot_] = nullptr;
+    if (c->lateSlot_ >= 0) lateList_[c->lateSlot_] = nullptr;
+    c->updateSlot_ = c->lateSlot_ = -1;
+    std::erase(startQueue_, c);
+}
+
+void Engine::QueueStart(Component* c) { startQueue_.push_back(c); }
+
+void Engine::RunStarts() {
+    while (!startQueue_.empty()) {
+        auto batch = std::move(startQueue_);
+        startQueue_.clear();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Component* c = batch[i];
+            if (!c || c->started_ || !c->live_) continue;
+            c->started_ = true;
+            c->Notify(Component::Notification::Start);
+        }
+    }
+}
+
+void Engine::EndOfFrame() {
+    for (auto& p : pendingAsync_) {
+        if (time_.frameCount > p.requestedFrame) p.op->progress = 0.9f;
+    }
+    // Scene loads first: the old scene goes with everything in it.
+    std::vector<PendingAsync> ready;
+    std::erase_if(pendingAsync_, [&](PendingAsync& p) {
+        if (time_.frameCount <= p.requestedFrame || !p.op->allowSceneActivation) return false;
+        ready.push_back(std::move(p));
+        return true;
+    });
+    auto components = std::move(pendingComponentDestroy_);
+    pendingComponentDestroy_.clear();
+    for (Component* c : components) DestroyComponentNow(c);
+    while (!pendingDestroy_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* o : batch)
+            if (LiveObjects().contains(o)) DestroyNow(o);
+    }
+    if (!pendingLoad_.empty()) {
+        const std::string name = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        PerformLoad(name);
+    }
+    for (auto& p : ready) {
+        PerformLoad(p.name);
+        p.op->progress = 1;
+        p.op->isDone = true;
+    }
+    // Settle the update lists: drop the slots of components that went away.
+    auto compact = [](std::vector<Component*>& list, std::int32_t Component::*slot) {
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = static_cast<std::int32_t>(i);
+    };
+    compact(updateList_, &Component::updateSlot_);
+    compact(lateList_, &Component::lateSlot_);
+}
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = owned.get();
+    LiveObjects().insert(raw);
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(owned));
+    } else {
+        active_->AddRoot(std::move(owned));
+    }
+    return raw;
+}
+
+namespace {
+
+std::unique_ptr<GameObject> CloneTree(const GameObject& src, std::unordered_map<const void*, void*>& map) {
+    auto copy = std::make_unique<GameObject>(src.name());
+    LiveObjects().insert(copy.get());
+    map[&src] = copy.get();
+    copy->SetActive(src.activeSelf());
+    copy->rect() = src.rect();
+    copy->SetLocalEulerAngles(src.localEulerAngles());
+    copy->SetLocalScale(src.localScale());
+    return copy;
+}
+
+}  // namespace
+
+GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
+    std::unordered_map<const void*, void*> map;
+    std::vector<Component*> copies;
+    // Copies the tree without waking anything; hooks run once the copy is complete.
+    std::function<std::unique_ptr<GameObject>(const GameObject&)> copyTree = [&](const GameObject& src) {
+        auto copy = CloneTree(src, map);
+        copy->localZ_ = src.localZ_;
+        for (auto& c : src.components()) {
+            if (c->destroyed()) continue;
+            auto cc = c->Clone();
+            cc->object_ = copy.get();
+            map[c.get()] = cc.get();
+            copies.push_back(cc.get());
+            copy->components_.push_back(std::move(cc));
+        }
+        for (auto& ch : src.children()) {
+            if (ch->destroyed()) continue;
+            auto child = copyTree(*ch);
+            child->parent_ = copy.get();
+            copy->children_.push_back(std::move(child));
+        }
+        return copy;
+    };
+    auto root = copyTree(original);
+    const RefVisitor visitor(map);
+    for (Component* c : copies) c->VisitRefs(visitor);
+
+    // "Row (n)": the smallest number not used by a live sibling of the same template.
+    const std::string base = TemplateBase(original.name());
+    std::vector<int> used;
+    auto consider = [&](const GameObject& o) {
+        if (!o.destroyed()) used.push_back(TemplateNumber(o.name(), base));
+    };
+    if (parent) {
+        for (auto& ch : parent->children()) consider(*ch);
+    } else {
+        for (auto& r : active_->roots()) consider(*r);
+    }
+    int n = 1;
+    while (std::find(used.begin(), used.end(), n) != used.end()) ++n;
+    root->SetName(base + " (" + std::to_string(n) + ")");
+
+    GameObject* raw = root.get();
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(root));
+    } else {
+        active_->AddRoot(std::move(root));
+    }
+    if (!building()) raw->SyncTree();
+    return raw;
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || !LiveObjects().contains(object) || object->pendingDestroy_) return;
+    if (!inFrame_) {
+        DestroyNow(object);
+        return;
+    }
+    object->pendingDestroy_ = true;
+    pendingDestroy_.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    component->destroyed_ = true;
+    if (!inFrame_) {
+        DestroyComponentNow(component);
+        return;
+    }
+    pendingComponentDestroy_.push_back(component);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    GameObject* o = c->object_;
+    if (!LiveObjects().contains(o)) return;
+    auto& list = o->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it == list.end()) return;
+    auto owned = std::move(*it);
+    list.erase(it);
+    if (owned->live_) {
+        owned->live_ = false;
+        UnregisterUpdate(owned.get());
+        owned->Notify(Component::Notification::Disable);
+    }
+    if (owned->awoken_) owned->Notify(Component::Notification::Destroy);
+    scheduler_.StopOwner(owned.get());
+    UnregisterUpdate(owned.get());
+    if (input_.focus_ && dynamic_cast<KeyboardHandler*>(owned.get()) == input_.focus_) input_.focus_ = nullptr;
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    if (!LiveObjects().contains(object)) return;
+    object->pendingDestroy_ = true;
+    std::unique_ptr<GameObject> owned = object->DetachFromParent();
+    // Tear down depth first: every component is disabled and told it is destroyed.
+    std::function<void(GameObject*)> teardown = [&](GameObject* o) {
+        std::vector<GameObject*> kids;
+        for (auto& ch : o->children_) kids.push_back(ch.get());
+        for (auto* k : kids) teardown(k);
+        for (auto& c : o->components_) {
+            Component* comp = c.get();
+            comp->destroyed_ = true;
+            if (comp->live_) {
+                comp->live_ = false;
+                UnregisterUpdate(comp);
+                comp->Notify(Component::Notification::Disable);
+            }
+            if (comp->awoken_) comp->Notify(Component::Notification::Destroy);
+            scheduler_.StopOwner(comp);
+            UnregisterUpdate(comp);
+            // A focused field inside the destroyed tree loses the focus without a callback.
+            if (input_.focus_ && dynamic_cast<KeyboardHandler*>(comp) == input_.focus_) input_.focus_ = nullptr;
+        }
+        o->pendingDestroy_ = true;
+    };
+    teardown(object);
+    std::function<void(GameObject*)> forget = [&](GameObject* o) {
+        LiveObjects().erase(o);
+        for (auto& ch : o->children_) forget(ch.get());
+    };
+    forget(object);
+    owned.reset();
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object->Root();
+    if (IsPersistent(root)) return;
+    Scene* scene = root->scene_;
+    if (!scene) return;
+    persistent_->AddRoot(scene->TakeRoot(root));
+}
+
+bool Engine::IsPersistent(const GameObject* object) const {
+    const GameObject* o = object;
+    while (o && o->parent()) o = o->parent();
+    return o && o->scene_ == persistent_.get();
+}
+
+GameObject* Engine::FindObject(std::string_view name, bool includeInactive) const {
+    std::function<GameObject*(GameObject*)> find = [&](GameObject* o) -> GameObject* {
+        if (o->destroyed() || (!includeInactive && !o->activeSelf())) return nullptr;
+        if (o->name() == name) return o;
+        for (auto& ch : o->children())
+            if (auto* hit = find(ch.get())) return hit;
+        return nullptr;
+    };
+    for (auto* root : Roots())
+        if (auto* hit = find(root)) return hit;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::Roots() const {
+    std::vector<GameObject*> out;
+    for (auto& r : active_->roots()) out.push_back(r.get());
+    for (auto& r : persistent_->roots()) out.push_back(r.get());
+    return out;
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+bool Engine::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + std::string(name) + "' is not registered");
+        return false;
+    }
+    if (inFrame_) {
+        pendingLoad_ = std::string(name);
+    } else {
+        PerformLoad(std::string(name));
+    }
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + std::string(name) + "' is not registered");
+        op->isDone = true;
+        return op;
+    }
+    pendingAsync_.push_back({std::string(name), op, time_.frameCount});
+    return op;
+}
+
+const std::string& Engine::activeSceneName() const { return active_->name(); }
+
+void Engine::PerformLoad(const std::string& name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) return;
+    const bool wasIn = inFrame_;
+    inFrame_ = false;  // objects of the old scene go at once
+    while (!active_->roots().empty()) DestroyNow(active_->roots().back().get());
+    active_ = std::make_unique<Scene>(name);
+    BeginBuild();
+    it->second();
+    EndBuild();
+    inFrame_ = wasIn;
+    auto listeners = sceneLoaded;
+    for (auto& fn : listeners)
+        if (fn) fn(name);
+}
+
+void Engine::BeginBuild() { ++buildDepth_; }
+
+void Engine::EndBuild() {
+    if (buildDepth_ > 0 && --buildDepth_ == 0) SyncAll();
+}
+
+void Engine::SyncAll() {
+    for (auto* root : Roots())
+        if (LiveObjects().contains(root)) root->SyncTree();
+}
+
+void Engine::ForEachComponent(const std::function<void(Component*)>& fn) {
+    std::vector<Component*> live;
+    for (auto* root : Roots()) CollectLive(root, live);
+    for (auto* c : live)
+        if (c->live_) fn(c);
+}
+
+void Engine::Broadcast(Component::Notification what) {
+    ForEachComponent([what](Component* c) { c->Notify(what); });
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    Broadcast(paused ? Component::Notification::Paused : Component::Notification::Resumed);
+}
+
+void Engine::SetFocused(bool focused) {
+    if (focused_ == focused) return;
+    focused_ = focused;
+    Broadcast(focused ? Component::Notification::FocusGained : Component::Notification::FocusLost);
+}
+
+void Engine::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    Broadcast(Component::Notification::Quit);
+}
+
+std::size_t Engine::ObjectCount() const { return LiveObjects().size(); }
+
+// Drawing and hit testing walk the tree back to front, passing each parent's rectangle down.
+namespace {
+
+struct Walker {
+    const Engine& engine;
+    template <class Fn>
+    void Walk(GameObject* o, const Affine& parentWorld, float alpha, bool blocks, bool interactable, Fn& fn) const {
+        if (!o->activeSelf() || o->destroyed()) return;
+        const Affine world = parentWorld * o->LocalMatrix();
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+            alpha *= g->alpha;
+            blocks = blocks && g->blocksRaycasts;
+            interactable = interactable && g->interactable;
+        }
+        fn(o, world, alpha, blocks);
+        for (auto& ch : o->children()) Walk(ch.get(), world, alpha, blocks, interactable, fn);
+    }
+};
+
+}  // namespace
+
+void Engine::BuildDrawList(DrawList& list) const {
+    Walker w{*this};
+    auto draw = [&list](GameObject* o, const Affine& world, float alpha, bool) {
+        if (alpha <= 0.001f) return;
+        const Rect local = o->LocalRect();
+        for (auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* g = dynamic_cast<const Graphic*>(c.get())) g->Draw(list, {world, local, alpha});
+        }
+    };
+    for (auto* root : Roots()) w.Walk(root, Affine{}, 1.f, true, true, draw);
+}
+
+GameObject* Engine::HitTest(Vec2 point) const {
+    Walker w{*this};
+    GameObject* hit = nullptr;
+    auto test = [&](GameObject* o, const Affine& world, float, bool blocks) {
+        if (!blocks) return;
+        for (auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            auto* g = dynamic_cast<const Graphic*>(c.get());
+            if (!g || !g->raycastTarget) continue;
+            const Vec2 local = world.Inverse().Apply(point);
+            if (o->LocalRect().Contains(local)) hit = o;
+        }
+    };
+    for (auto* root : Roots()) w.Walk(root, Affine{}, 1.f, true, true, test);
+    return hit;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Engine;
+
+// The desktop window: a portrait, phone-like view of the engine's screen, scaled to the
+// window's size, with mouse and keyboard input fed into the engine.
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window; false with a reason when there is no display or SDL fails.
+    bool Open(const std::string& title, Vec2 windowSize, std::string* error);
+    // Moves the events of the window into the engine's input (taps in layout units, the back
+    // key on Escape, typed text, wheel scrolls, focus and minimise as focus/pause). Returns
+    // false once the window was closed.
+    bool PumpEvents(Engine& engine);
+    // Draws the engine's current frame.
+    void Present(const Engine& engine);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
