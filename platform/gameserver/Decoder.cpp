@@ -1,0 +1,408 @@
+// The strict decoder of the wire format. Every length and count is checked against the bytes that remain
+// before anything is allocated, so a hostile length can cost at most the size of the input.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "platform/gameserver/Codec.h"
+#include "platform/gameserver/Utf8.h"
+#include "platform/gameserver/WireTags.h"
+
+namespace gs {
+
+namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+// Objects of up to this many keys look for duplicates by comparing with the keys before; larger ones
+// sort the keys once, so that a hostile count cannot make decoding quadratic.
+constexpr uint32_t kLinearDuplicateCheck = 16;
+// The smallest encoding of one key-value pair that is worth reading on: a key length and a tag. (A valid
+// pair takes 3 bytes; with 2 an empty key is reported as such rather than as a short input.)
+constexpr size_t kMinEntrySize = 2;
+// Containers reserve at most this many elements ahead of decoding them. A count is only a claim: reserving
+// all of it at each of 32 nesting levels would let a 1 MiB input allocate far more than its size.
+constexpr uint32_t kReserveLimit = 64;
+
+template <class T>
+T LoadLittle(const uint8_t* p) {
+    T value;
+    if constexpr (kLittleEndian) {
+        std::memcpy(&value, p, sizeof(T));
+    } else {
+        uint8_t swapped[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            swapped[i] = p[sizeof(T) - 1 - i];
+        }
+        std::memcpy(&value, swapped, sizeof(T));
+    }
+    return value;
+}
+
+class Decoder {
+  public:
+    Decoder(const uint8_t* begin, const uint8_t* end) : begin_(begin), p_(begin), end_(end) {}
+
+    bool VarUint(uint32_t& value) {
+        uint32_t result = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (p_ == end_) {
+                return Fail("truncated varuint");
+            }
+            const uint8_t byte = *p_++;
+            if (i == 4 && byte > 0x0F) {
+                // A fifth byte can only carry the top four bits of a 32-bit value, without continuation.
+                return Fail(byte & 0x80 ? "varuint longer than 5 bytes" : "varuint above 2^32");
+            }
+            result |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
+            if ((byte & 0x80) == 0) {
+                if (byte == 0 && i > 0) {
+                    return Fail("overlong varuint");
+                }
+                value = result;
+                return true;
+            }
+        }
+        return Fail("varuint longer than 5 bytes");
+    }
+
+    bool Object(Params& out, int depth) {
+        if (depth > kMaxObjectDepth) {
+            return Fail("nesting deeper than 32");
+        }
+        uint32_t count;
+        if (!VarUint(count)) {
+            return false;
+        }
+        if (count > Remaining() / kMinEntrySize) {
+            return Fail("count larger than the bytes left");
+        }
+        out.Reserve(std::min(count, kReserveLimit));
+        for (uint32_t i = 0; i < count; ++i) {
+            if (p_ == end_) {
+                return Fail("truncated key");
+            }
+            const size_t keyLength = *p_++;
+            if (keyLength == 0) {
+                return Fail("empty key");
+            }
+            if (keyLength > Remaining()) {
+                return Fail("truncated key");
+            }
+            if (!IsValidUtf8(p_, keyLength)) {
+                return Fail("invalid UTF-8 in a key");
+            }
+            const std::string_view key(reinterpret_cast<const char*>(p_), keyLength);
+            if (count <= kLinearDuplicateCheck) {
+                for (const Entry& e : out) {
+                    if (e.key == key) {
+                        return Fail("duplicate key");
+                    }
+                }
+            }
+            p_ += keyLength;
+            gs::Value value;
+            if (!Value(value, depth)) {
+                return false;
+            }
+            out.AppendUnchecked(std::string(key), std::move(value));
+        }
+        if (count > kLinearDuplicateCheck && HasDuplicateKey(out)) {
+            return Fail("duplicate key");
+        }
+        return true;
+    }
+
+    size_t Offset() const { return static_cast<size_t>(p_ - begin_); }
+    bool AtEnd() const { return p_ == end_; }
+    const char* error_ = nullptr;
+
+  private:
+    size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
+
+    bool Fail(const char* reason) {
+        error_ = reason;
+        return false;
+    }
+
+    static bool HasDuplicateKey(const Params& object) {
+        std::vector<std::string_view> keys;
+        keys.reserve(object.Size());
+        for (const Entry& e : object) {
+            keys.push_back(e.key);
+        }
+        std::sort(keys.begin(), keys.end());
+        return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    }
+
+    template <class T>
+    bool Scalar(gs::Value& out) {
+        if (Remaining() < sizeof(T)) {
+            return Fail("truncated value");
+        }
+        out.emplace<T>(LoadLittle<T>(p_));
+        p_ += sizeof(T);
+        return true;
+    }
+
+    bool Text(std::string& out) {
+        uint32_t length;
+        if (!VarUint(length)) {
+            return false;
+        }
+        if (length > Remaining()) {
+            return Fail("string longer than the bytes left");
+        }
+        if (!IsValidUtf8(p_, length)) {
+            return Fail("invalid UTF-8 in a string");
+        }
+        out.assign(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
+        return true;
+    }
+
+    template <class T>
+    bool Array(gs::Value& out) {
+        uint32_t count;
+        if (!VarUint(count)) {
+            return false;
+        }
+        if (count > Remaining() / sizeof(T)) {
+            return Fail("array longer than the bytes left");
+        }
+        auto& items = out.emplace<std::vector<T>>(count);
+        if constexpr (kLittleEndian) {
+            if (count != 0) {
+                std::memcpy(items.data(), p_, count * sizeof(T));
+            }
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                items[i] = LoadLittle<T>(p_ + i * sizeof(T));
+            }
+        }
+        p_ += count * sizeof(T);
+        return true;
+    }
+
+    bool BoolArray(gs::Value& out) {
+        uint32_t count;
+        if (!VarUint(count)) {
+            return false;
+        }
+        if (count > Remaining()) {
+            return Fail("array longer than the bytes left");
+        }
+        auto& items = out.emplace<std::vector<bool>>(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t b = p_[i];
+            if (b > 1) {
+                p_ += i;
+                return Fail("bool array element other than 0 or 1");
+            }
+            items[i] = b == 1;
+        }
+        p_ += count;
+        return true;
+    }
+
+    bool TextArray(gs::Value& out) {
+        uint32_t count;
+        if (!VarUint(count)) {
+            return false;
+        }
+        if (count > Remaining()) {  // each element needs at least its length byte
+            return Fail("array longer than the bytes left");
+        }
+        auto& items = out.emplace<std::vector<std::string>>();
+        items.reserve(std::min(count, kReserveLimit));
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!Text(items.emplace_back())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ObjectArray(gs::Value& out, int depth) {
+        uint32_t count;
+        if (!VarUint(count)) {
+            return false;
+        }
+        if (count > Remaining()) {  // each element needs at least its count byte
+            return Fail("array longer than the bytes left");
+        }
+        auto& items = out.emplace<std::vector<Params>>();
+        items.reserve(std::min(count, kReserveLimit));
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!Object(items.emplace_back(), depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Value(gs::Value& out, int depth) {
+        if (p_ == end_) {
+            return Fail("truncated value");
+        }
+        const uint8_t tag = *p_++;
+        switch (tag) {
+            case wire::kTagNull:
+                out.emplace<Null>();
+                return true;
+            case wire::kTagFalse:
+                out.emplace<bool>(false);
+                return true;
+            case wire::kTagTrue:
+                out.emplace<bool>(true);
+                return true;
+            case wire::kTagByte:
+                return Scalar<int8_t>(out);
+            case wire::kTagShort:
+                return Scalar<int16_t>(out);
+            case wire::kTagInt:
+                return Scalar<int32_t>(out);
+            case wire::kTagLong:
+                return Scalar<int64_t>(out);
+            case wire::kTagFloat:
+                return Scalar<float>(out);
+            case wire::kTagDouble:
+                return Scalar<double>(out);
+            case wire::kTagUtfString:
+                return Text(out.emplace<std::string>());
+            case wire::kTagObject:
+                return Object(out.emplace<Params>(), depth + 1);
+            case wire::kTagBoolArray:
+                return BoolArray(out);
+            case wire::kTagByteArray:
+                return Array<int8_t>(out);
+            case wire::kTagShortArray:
+                return Array<int16_t>(out);
+            case wire::kTagIntArray:
+                return Array<int32_t>(out);
+            case wire::kTagLongArray:
+                return Array<int64_t>(out);
+            case wire::kTagFloatArray:
+                return Array<float>(out);
+            case wire::kTagDoubleArray:
+                return Array<double>(out);
+            case wire::kTagUtfStringArray:
+                return TextArray(out);
+            case wire::kTagObjectArray:
+                return ObjectArray(out, depth);
+            default:
+                --p_;
+                return Fail("unknown tag");
+        }
+    }
+
+    const uint8_t* begin_;
+    const uint8_t* p_;
+    const uint8_t* end_;
+};
+
+CodecError ErrorOf(const Decoder& decoder, size_t base = 0) {
+    return CodecError{decoder.error_, base + decoder.Offset()};
+}
+
+}  // namespace
+
+Expected<Params, CodecError> DecodeObject(std::span<const uint8_t> bytes) {
+    Decoder decoder(bytes.data(), bytes.data() + bytes.size());
+    Params object;
+    if (!decoder.Object(object, 1)) {
+        return MakeUnexpected(ErrorOf(decoder));
+    }
+    if (!decoder.AtEnd()) {
+        return MakeUnexpected(CodecError{"trailing bytes after the object", decoder.Offset()});
+    }
+    return object;
+}
+
+Expected<Frame, CodecError> DecodeFrameBody(std::span<const uint8_t> body) {
+    Decoder decoder(body.data(), body.data() + body.size());
+    Frame frame;
+    if (!decoder.VarUint(frame.op) || !decoder.Object(frame.params, 1)) {
+        return MakeUnexpected(ErrorOf(decoder));
+    }
+    if (!decoder.AtEnd()) {
+        return MakeUnexpected(CodecError{"frame body longer than its object", decoder.Offset()});
+    }
+    return frame;
+}
+
+namespace {
+
+uint32_t LoadLength(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+bool LengthAllowed(uint32_t length, uint32_t maxLength) { return length >= 1 && length <= maxLength; }
+
+}  // namespace
+
+Expected<Frame, CodecError> DecodeFrame(std::span<const uint8_t> bytes, uint32_t maxLength) {
+    if (bytes.size() < kFrameHeaderSize) {
+        return MakeUnexpected(CodecError{"truncated frame length", 0});
+    }
+    const uint32_t length = LoadLength(bytes.data());
+    if (!LengthAllowed(length, maxLength)) {
+        return MakeUnexpected(CodecError{"frame length out of range", 0});
+    }
+    if (bytes.size() - kFrameHeaderSize != length) {
+        return MakeUnexpected(CodecError{"frame length differs from the bytes given", 0});
+    }
+    auto frame = DecodeFrameBody(bytes.subspan(kFrameHeaderSize));
+    if (!frame) {
+        CodecError error = frame.Error();
+        error.offset += kFrameHeaderSize;
+        return MakeUnexpected(std::move(error));
+    }
+    return frame;
+}
+
+FrameReader::FrameReader(uint32_t maxLength) : maxLength_(maxLength) {}
+
+void FrameReader::Append(std::span<const uint8_t> bytes) {
+    if (failed_ || bytes.empty()) {
+        return;
+    }
+    // Drop consumed bytes before growing, so the buffer stays near one frame's size.
+    if (start_ > 0 && (start_ == buffer_.size() || start_ >= buffer_.size() / 2)) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+        start_ = 0;
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+FrameReader::Status FrameReader::Next(Frame& frame) {
+    if (failed_) {
+        return Status::Error;
+    }
+    if (Buffered() < kFrameHeaderSize) {
+        return Status::NeedMore;
+    }
+    const uint32_t length = LoadLength(buffer_.data() + start_);
+    if (!LengthAllowed(length, maxLength_)) {
+        // Refused as soon as the length is known, without waiting for a body that may never fit.
+        failed_ = true;
+        error_ = CodecError{length == 0 ? "frame length 0" : "frame longer than the limit", 0};
+        return Status::Error;
+    }
+    if (Buffered() - kFrameHeaderSize < length) {
+        return Status::NeedMore;
+    }
+    auto decoded = DecodeFrameBody(std::span<const uint8_t>(buffer_.data() + start_ + kFrameHeaderSize, length));
+    if (!decoded) {
+        failed_ = true;
+        error_ = decoded.Error();
+        return Status::Error;
+    }
+    frame = std::move(*decoded);
+    start_ += kFrameHeaderSize + length;
+    return Status::Frame;
+}
+
+}  // namespace gs
