@@ -7,7 +7,7 @@ namespace engine {
 
 // Services of the device the app runs on: identity, folders, links and the clipboard.
 class Application {
-public:
+  public:
     // The persistent data folder (created on first use).
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(const std::string& path);

@@ -31,18 +31,42 @@ void Component::Notify(Notification what) {
     // One place where hooks are called: a hook that throws is logged and the engine goes on.
     try {
         switch (what) {
-            case Notification::Awake: Awake(); break;
-            case Notification::Enable: OnEnable(); break;
-            case Notification::Disable: OnDisable(); break;
-            case Notification::Start: Start(); break;
-            case Notification::Update: Update(); break;
-            case Notification::LateUpdate: LateUpdate(); break;
-            case Notification::Paused: OnApplicationPause(true); break;
-            case Notification::Resumed: OnApplicationPause(false); break;
-            case Notification::FocusGained: OnApplicationFocus(true); break;
-            case Notification::FocusLost: OnApplicationFocus(false); break;
-            case Notification::Quit: OnApplicationQuit(); break;
-            case Notification::Destroy: OnDestroy(); break;
+            case Notification::Awake:
+                Awake();
+                break;
+            case Notification::Enable:
+                OnEnable();
+                break;
+            case Notification::Disable:
+                OnDisable();
+                break;
+            case Notification::Start:
+                Start();
+                break;
+            case Notification::Update:
+                Update();
+                break;
+            case Notification::LateUpdate:
+                LateUpdate();
+                break;
+            case Notification::Paused:
+                OnApplicationPause(true);
+                break;
+            case Notification::Resumed:
+                OnApplicationPause(false);
+                break;
+            case Notification::FocusGained:
+                OnApplicationFocus(true);
+                break;
+            case Notification::FocusLost:
+                OnApplicationFocus(false);
+                break;
+            case Notification::Quit:
+                OnApplicationQuit();
+                break;
+            case Notification::Destroy:
+                OnDestroy();
+                break;
         }
     } catch (const std::exception& ex) {
         Log::Error(std::string(TypeName()) + ": " + ex.what());

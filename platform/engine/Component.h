@@ -15,7 +15,7 @@ class Component;
 // Rewrites references held by a component after its object tree was copied: every pointer
 // into the original tree is mapped to its counterpart in the copy.
 class RefVisitor {
-public:
+  public:
     explicit RefVisitor(const std::unordered_map<const void*, void*>& map) : map_(map) {}
     template <class T>
     void operator()(T*& ref) const {
@@ -24,15 +24,15 @@ public:
         if (it != map_.end()) ref = static_cast<T*>(it->second);
     }
 
-private:
+  private:
     const std::unordered_map<const void*, void*>& map_;
 };
 
 // Declares a component type: its name (as the automation interface shows it) and its copy.
-#define LUDO_COMPONENT(T)                                                                        \
-public:                                                                                          \
-    static constexpr std::string_view kTypeName = #T;                                            \
-    std::string_view TypeName() const override { return kTypeName; }                             \
+#define LUDO_COMPONENT(T)                                             \
+  public:                                                             \
+    static constexpr std::string_view StaticTypeName() { return #T; } \
+    std::string_view TypeName() const override { return #T; }         \
     std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<T>(*this); }
 
 // A behaviour attached to a GameObject. The engine drives it through one dispatch point
@@ -41,7 +41,7 @@ public:                                                                         
 // Update, Update and LateUpdate every frame while enabled, OnDestroy once at the end.
 // Update and LateUpdate cost nothing for components that do not override them.
 class Component {
-public:
+  public:
     Component() = default;
     // Copies carry the fields of the component but none of its engine state.
     Component(const Component& other) : enabled_(other.enabled_) {}
@@ -70,11 +70,22 @@ public:
     T* GetComponent() const;
 
     enum class Notification {
-        Awake, Enable, Disable, Start, Update, LateUpdate, Paused, Resumed, FocusGained, FocusLost, Quit, Destroy
+        Awake,
+        Enable,
+        Disable,
+        Start,
+        Update,
+        LateUpdate,
+        Paused,
+        Resumed,
+        FocusGained,
+        FocusLost,
+        Quit,
+        Destroy
     };
     void Notify(Notification what);
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -86,7 +97,7 @@ protected:
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     // Brings the component to the state its flags and its object's activity call for.

@@ -28,7 +28,7 @@ struct DrawList;
 // LateUpdate, then the end of the frame: scene loads, destruction of marked objects, and
 // drawing when a renderer is attached.
 class Engine {
-public:
+  public:
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -116,7 +116,7 @@ public:
 
     std::size_t ObjectCount() const;
 
-private:
+  private:
     friend class Component;
     friend class GameObject;
     void RegisterUpdate(Component* c);

@@ -26,7 +26,7 @@ struct RectLayout {
 // A node of the scene tree. It owns its children and its components; it lives in one scene
 // (or among the objects that survive scene loads) until it is destroyed.
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -45,7 +45,9 @@ public:
     // Tree.
     GameObject* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
-    GameObject* GetChild(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    GameObject* GetChild(std::size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     // Moves the object under `parent` (null: a root of its scene), as the last child. With
     // `worldPositionStays`, the world position is kept; otherwise the layout is.
@@ -64,7 +66,7 @@ public:
     // Layout and transform.
     RectLayout& rect() { return rect_; }
     const RectLayout& rect() const { return rect_; }
-    Vec2 size() const;  // the rectangle's size
+    Vec2 size() const;        // the rectangle's size
     void SetSize(Vec2 size);  // sets sizeDelta so that the rectangle has this size
     void SetAnchors(Vec2 min, Vec2 max);
     // Stretches over the whole parent rectangle with the given insets.
@@ -131,7 +133,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class Component;

@@ -11,14 +11,14 @@ enum class KeyCode { Escape, Return, Backspace, Tab, Left, Right, Up, Down };
 
 // Implemented by components that react to a tap on their object (buttons, toggles, fields).
 class PointerClickHandler {
-public:
+  public:
     virtual ~PointerClickHandler() = default;
     virtual void OnPointerClick(Vec2 point) = 0;
 };
 
 // Implemented by components that take typed text while they have the keyboard focus.
 class KeyboardHandler {
-public:
+  public:
     virtual ~KeyboardHandler() = default;
     virtual void OnTextInput(const std::string& utf8) = 0;
     virtual void OnKey(KeyCode key) = 0;
@@ -27,7 +27,7 @@ public:
 
 // The input of one frame. Events queued between frames are applied at the start of the next.
 class Input {
-public:
+  public:
     // True in the frame in which the key went down.
     bool GetKeyDown(KeyCode key) const;
     // Pointer taps in layout units (y grows upwards).
@@ -46,7 +46,7 @@ public:
         float amount;
     };
 
-private:
+  private:
     friend class Engine;
     std::vector<Vec2> queuedTaps_;
     std::vector<KeyCode> queuedKeys_;
@@ -61,7 +61,7 @@ private:
 namespace engine {
 // Implemented by components that scroll their content (wheel or drag).
 class ScrollHandler {
-public:
+  public:
     virtual ~ScrollHandler() = default;
     virtual void OnScroll(float amount) = 0;
 };

@@ -36,9 +36,12 @@ bool KeyValueStore::Open(const std::string& path, std::string* error) {
     for (auto& [key, v] : doc.items()) {
         if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
         const std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";
-        if (t == "i" && v["v"].is_number_integer()) entries_[key] = v["v"].get<int>();
-        else if (t == "f" && v["v"].is_number()) entries_[key] = v["v"].get<float>();
-        else if (t == "s" && v["v"].is_string()) entries_[key] = v["v"].get<std::string>();
+        if (t == "i" && v["v"].is_number_integer())
+            entries_[key] = v["v"].get<int>();
+        else if (t == "f" && v["v"].is_number())
+            entries_[key] = v["v"].get<float>();
+        else if (t == "s" && v["v"].is_string())
+            entries_[key] = v["v"].get<std::string>();
     }
     return true;
 }
@@ -98,9 +101,12 @@ bool KeyValueStore::Save(std::string* error) {
     }
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : entries_) {
-        if (auto* i = std::get_if<int>(&value)) doc[key] = {{"t", "i"}, {"v", *i}};
-        else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"t", "f"}, {"v", *f}};
-        else doc[key] = {{"t", "s"}, {"v", std::get<std::string>(value)}};
+        if (auto* i = std::get_if<int>(&value))
+            doc[key] = {{"t", "i"}, {"v", *i}};
+        else if (auto* f = std::get_if<float>(&value))
+            doc[key] = {{"t", "f"}, {"v", *f}};
+        else
+            doc[key] = {{"t", "s"}, {"v", std::get<std::string>(value)}};
     }
     const std::string text = doc.dump(1);
     const std::string tmp = path_ + ".tmp";

@@ -12,7 +12,7 @@ namespace engine {
 // temporary file and a rename, so that a crash leaves either the old or the new file. The file
 // is readable by its owner only, because some entries (session tokens) are secrets.
 class KeyValueStore {
-public:
+  public:
     using Value = std::variant<int, float, std::string>;
 
     // The store of the running app (a memory-only one until Open is called).
@@ -42,7 +42,7 @@ public:
     bool Save(std::string* error = nullptr);
     bool dirty() const { return dirty_; }
 
-private:
+  private:
     std::map<std::string, Value> entries_;
     std::set<std::string> secrets_;
     std::string path_;

@@ -13,7 +13,7 @@ enum class LogLevel { Debug, Warning, Error };
 // The engine's console log. Every line is kept in memory (numbered from 0) so that the
 // automation interface can read it, and is also handed to the sinks (standard error by default).
 class Log {
-public:
+  public:
     static void Write(LogLevel level, std::string_view text);
     static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }

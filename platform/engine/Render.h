@@ -11,7 +11,15 @@ namespace engine {
 enum class Shape : std::uint8_t { Rect, RoundedRect, Circle, Ring };
 enum class FillMethod : std::uint8_t { Horizontal, Vertical, Radial360 };
 enum class TextAnchor : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 enum class FontStyle : std::uint8_t { Normal, Bold };
 
@@ -30,10 +38,10 @@ struct DrawCommand {
     bool filled = false;     // fill amount applies
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
-    std::string sprite;      // Sprite: name in the sprite registry
+    std::string sprite;  // Sprite: name in the sprite registry
     bool preserveAspect = false;
     // Text.
-    std::string text;        // plain text, or rich text when `rich`
+    std::string text;  // plain text, or rich text when `rich`
     bool rich = false;
     float fontSize = 24;
     FontStyle fontStyle = FontStyle::Normal;
@@ -50,7 +58,7 @@ struct DrawList {
 
 // A drawing back end. The engine hands it the draw list of each frame.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Draws one frame of the given logical screen size.
     virtual void Present(const DrawList& list, Vec2 screenSize) = 0;

@@ -24,7 +24,7 @@ struct RoutineWait {
 // suspension point. Routines start running synchronously when they are started (up to their
 // first wait), and a routine may co_await another Routine to run it to completion.
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         std::coroutine_handle<promise_type> parent;
@@ -88,7 +88,7 @@ public:
     ChildAwaiter operator co_await() & { return {handle_}; }
     ChildAwaiter operator co_await() && { return {handle_}; }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -11,7 +11,7 @@ class GameObject;
 
 // A loaded scene: the root objects built for it.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -24,7 +24,7 @@ public:
     int IndexOf(const GameObject* root) const;
     void MoveRoot(const GameObject* root, int index);
 
-private:
+  private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
 };

@@ -19,11 +19,16 @@ bool Ready(const RoutineWait& w) {
     if (w.kind != RoutineWait::Kind::None && t.frameCount <= w.frame) return false;
     switch (w.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::GameTime: return t.time + 1e-9 >= w.deadline;
-        case RoutineWait::Kind::RealTime: return t.unscaledTime + 1e-9 >= w.deadline;
-        case RoutineWait::Kind::Until: return !w.until || w.until();
-        case RoutineWait::Kind::Child: return false;
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return t.time + 1e-9 >= w.deadline;
+        case RoutineWait::Kind::RealTime:
+            return t.unscaledTime + 1e-9 >= w.deadline;
+        case RoutineWait::Kind::Until:
+            return !w.until || w.until();
+        case RoutineWait::Kind::Child:
+            return false;
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace engine {
 // Runs timed routines: each is started at once (up to its first wait) and then resumed once
 // per frame, in the order the routines were started, whenever its wait is over.
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -32,7 +32,7 @@ public:
     // Ends every routine (engine shutdown).
     void Clear();
 
-private:
+  private:
     struct Entry {
         Routine routine;
         Component* owner = nullptr;

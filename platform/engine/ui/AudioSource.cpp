@@ -21,7 +21,8 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
-    if (auto* d = AudioDevice::Current(); d && !mute && !clipName.empty()) d->Play(clipName, volume * volumeScale, false);
+    if (auto* d = AudioDevice::Current(); d && !mute && !clipName.empty())
+        d->Play(clipName, volume * volumeScale, false);
 }
 
 bool AudioSource::isPlaying() const {

@@ -9,7 +9,7 @@ namespace engine {
 // Plays named clips through the audio device of the engine (none: silent, state kept).
 class AudioSource : public Component {
     LUDO_COMPONENT(AudioSource)
-public:
+  public:
     std::string clip;
     float volume = 1;
     bool loop = false;
@@ -21,11 +21,11 @@ public:
     void PlayOneShot(const std::string& clipName, float volumeScale = 1);
     bool isPlaying() const;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override { Stop(); }
 
-private:
+  private:
     int channel_ = -1;
     bool playing_ = false;
 };
@@ -33,7 +33,7 @@ private:
 // The sound device behind every AudioSource. The default one makes no sound and reports
 // nothing playing once a clip's length has passed.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Starts a clip; returns a channel id or -1.
     virtual int Play(const std::string& clip, float volume, bool loop) = 0;

@@ -9,7 +9,7 @@ class Text;
 
 class Button : public Selectable {
     LUDO_COMPONENT(Button)
-public:
+  public:
     Event<> onClick;
     void Press(Vec2) override { onClick.Invoke(); }
     // The label among its children, or null.

@@ -8,7 +8,7 @@ namespace engine {
 // not interactable or does not block raycasts makes the controls below it ignore taps.
 class CanvasGroup : public Component {
     LUDO_COMPONENT(CanvasGroup)
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

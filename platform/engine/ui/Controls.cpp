@@ -158,11 +158,21 @@ std::string InputField::Filter(const std::string& value) const {
         bool ok = true;
         switch (contentType) {
             case ContentType::IntegerNumber:
-            case ContentType::Pin: ok = (c >= '0' && c <= '9') || (c == '-' && out.empty() && contentType != ContentType::Pin); break;
-            case ContentType::DecimalNumber: ok = (c >= '0' && c <= '9') || c == '.' || (c == '-' && out.empty()); break;
-            case ContentType::Alphanumeric: ok = std::isalnum(static_cast<unsigned char>(c)) != 0; break;
-            case ContentType::EmailAddress: ok = c != ' ' && c != '\n'; break;
-            default: ok = c != '\n' && c != '\r'; break;
+            case ContentType::Pin:
+                ok = (c >= '0' && c <= '9') || (c == '-' && out.empty() && contentType != ContentType::Pin);
+                break;
+            case ContentType::DecimalNumber:
+                ok = (c >= '0' && c <= '9') || c == '.' || (c == '-' && out.empty());
+                break;
+            case ContentType::Alphanumeric:
+                ok = std::isalnum(static_cast<unsigned char>(c)) != 0;
+                break;
+            case ContentType::EmailAddress:
+                ok = c != ' ' && c != '\n';
+                break;
+            default:
+                ok = c != '\n' && c != '\r';
+                break;
         }
         if (ok) out += c;
     }
@@ -211,8 +221,10 @@ void InputField::ActivateInputField() {
 
 void InputField::DeactivateInputField() {
     if (!focused_) return;
-    if (Engine::Current() && Engine::Current()->input().focus() == this) Engine::Current()->input().SetFocus(nullptr);
-    else OnFocusLost();
+    if (Engine::Current() && Engine::Current()->input().focus() == this)
+        Engine::Current()->input().SetFocus(nullptr);
+    else
+        OnFocusLost();
 }
 
 void InputField::OnFocusLost() {

@@ -14,7 +14,7 @@ class Text;
 // selects it.
 class Dropdown : public Selectable {
     LUDO_COMPONENT(Dropdown)
-public:
+  public:
     std::vector<std::string> options;
     Event<int> onValueChanged;
     Text* captionText = nullptr;
@@ -32,11 +32,11 @@ public:
         v(captionText);
     }
 
-protected:
+  protected:
     void OnEnable() override { RefreshShownValue(); }
     void OnDisable() override { Hide(); }
 
-private:
+  private:
     int value_ = 0;
     GameObject* list_ = nullptr;
 };

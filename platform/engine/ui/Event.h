@@ -11,7 +11,7 @@ namespace engine {
 // (listeners belong to whoever subscribed at run time, not to copied objects).
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     Event() = default;
     Event(const Event&) : Event() {}
@@ -45,7 +45,7 @@ public:
         std::erase_if(*keep, [](const Entry& e) { return !e.fn; });
     }
 
-private:
+  private:
     struct Entry {
         int id;
         Listener fn;

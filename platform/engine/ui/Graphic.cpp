@@ -59,7 +59,8 @@ std::string Text::PlainText() const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '<') {
             const auto close = text.find('>', i);
-            const std::string_view tag = std::string_view(text).substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
+            const std::string_view tag =
+                std::string_view(text).substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
             const bool known = tag.starts_with("b") || tag.starts_with("/b") || tag.starts_with("i") ||
                                tag.starts_with("/i") || tag.starts_with("color") || tag.starts_with("/color") ||
                                tag.starts_with("size") || tag.starts_with("/size");

@@ -15,13 +15,13 @@ struct DrawContext {
 
 // Base of the elements that draw something and can be the target of a tap.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 
     virtual void Draw(DrawList& list, const DrawContext& ctx) const = 0;
 
-protected:
+  protected:
     // Fills the command's rectangle and rotation from the context.
     static void Place(DrawCommand& cmd, const DrawContext& ctx);
 };

@@ -9,7 +9,7 @@ namespace engine {
 // A coloured shape or a sprite, optionally filled only in part.
 class Image : public Graphic {
     LUDO_COMPONENT(Image)
-public:
+  public:
     enum class Type { Simple, Filled };
     std::string sprite;  // empty: the shape in `color`
     Shape shape = Shape::Rect;

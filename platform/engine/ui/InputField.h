@@ -14,7 +14,7 @@ class Text;
 // Return or losing the focus raises onEndEdit.
 class InputField : public Selectable, public KeyboardHandler {
     LUDO_COMPONENT(InputField)
-public:
+  public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, EmailAddress, Password, Pin };
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0;  // 0: no limit
@@ -41,12 +41,12 @@ public:
         v(placeholder);
     }
 
-protected:
+  protected:
     void OnEnable() override { ShowText(); }
     void OnDisable() override { DeactivateInputField(); }
     void OnDestroy() override;
 
-private:
+  private:
     std::string Filter(const std::string& value) const;
     void ShowText();
     std::string text_;

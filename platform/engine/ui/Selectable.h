@@ -9,7 +9,7 @@ namespace engine {
 // Base of the controls a person can tap. A control that is not interactable (itself, or a fade
 // group above it) drops taps before they reach it and shows its graphic dimmed.
 class Selectable : public Component, public PointerClickHandler {
-public:
+  public:
     bool interactable = true;
     Graphic* targetGraphic = nullptr;  // the graphic dimmed while not interactable
 

@@ -11,7 +11,7 @@ class Image;
 // A tap sets the value from where the tap fell along the slider.
 class Slider : public Selectable {
     LUDO_COMPONENT(Slider)
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -28,10 +28,10 @@ public:
         v(fill);
     }
 
-protected:
+  protected:
     void OnEnable() override { ShowValue(); }
 
-private:
+  private:
     float Clamp(float v) const;
     void ShowValue();
     float value_ = 0;

@@ -9,7 +9,7 @@ namespace engine {
 // A text label. With `richText`, <b>, <i>, <color=#RRGGBB[AA]> and <size=N> tags are honoured.
 class Text : public Graphic {
     LUDO_COMPONENT(Text)
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 28;

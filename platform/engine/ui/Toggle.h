@@ -10,7 +10,7 @@ class ToggleGroup;
 // An on/off switch. `graphic` is shown while it is on. In a group, at most one toggle is on.
 class Toggle : public Selectable {
     LUDO_COMPONENT(Toggle)
-public:
+  public:
     Event<bool> onValueChanged;
     Graphic* graphic = nullptr;
     ToggleGroup* group = nullptr;
@@ -27,17 +27,17 @@ public:
         v(group);
     }
 
-protected:
+  protected:
     void OnEnable() override { ShowState(); }
 
-private:
+  private:
     void ShowState();
     bool on_ = false;
 };
 
 class ToggleGroup : public Component {
     LUDO_COMPONENT(ToggleGroup)
-public:
+  public:
     bool allowSwitchOff = false;
     // Turns off every other toggle of the group.
     void NotifyOn(Toggle* on);
