@@ -44,7 +44,7 @@ class Component {
   public:
     Component() = default;
     // Copies carry the fields of the component but none of its engine state.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component(const Component& other) : enabled_(other.enabled_), kind_(other.kind_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -52,6 +52,10 @@ class Component {
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Components that hold pointers to objects or components override this to visit them.
     virtual void VisitRefs(const RefVisitor&) {}
+
+    // Lets the engine's drawing walk find graphics and fade groups without casts.
+    enum class Kind : std::uint8_t { Plain, Graphic, Group };
+    Kind kind() const { return kind_; }
 
     GameObject* gameObject() const { return object_; }
     bool enabled() const { return enabled_; }
@@ -86,6 +90,7 @@ class Component {
     void Notify(Notification what);
 
   protected:
+    explicit Component(Kind kind) : kind_(kind) {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -105,6 +110,7 @@ class Component {
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;
+    Kind kind_ = Kind::Plain;
     bool awoken_ = false;
     bool live_ = false;
     bool started_ = false;

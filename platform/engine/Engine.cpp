@@ -13,11 +13,8 @@ namespace {
 
 Engine* g_current = nullptr;
 
-// Every live object, so that deferred work can tell whether an object still exists.
-std::unordered_set<const GameObject*>& LiveObjects() {
-    static std::unordered_set<const GameObject*> live;
-    return live;
-}
+// Whether deferred work may still touch an object.
+bool Alive(const GameObject* o) { return GameObject::IsAlive(o); }
 
 void CollectLive(GameObject* o, std::vector<Component*>& out) {
     for (auto& c : o->components())
@@ -66,7 +63,6 @@ Engine::~Engine() {
             for (auto& c : root->components()) c->destroyed_ = true;
         }
     }
-    for (const auto* o : pendingDestroy_) LiveObjects().erase(o);
     g_current = previous_;
 }
 
@@ -217,7 +213,7 @@ void Engine::EndOfFrame() {
         auto batch = std::move(pendingDestroy_);
         pendingDestroy_.clear();
         for (GameObject* o : batch)
-            if (LiveObjects().contains(o)) DestroyNow(o);
+            if (Alive(o)) DestroyNow(o);
     }
     if (!pendingLoad_.empty()) {
         const std::string name = std::move(pendingLoad_);
@@ -241,7 +237,6 @@ void Engine::EndOfFrame() {
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = owned.get();
-    LiveObjects().insert(raw);
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(std::move(owned));
@@ -255,7 +250,6 @@ namespace {
 
 std::unique_ptr<GameObject> CloneTree(const GameObject& src, std::unordered_map<const void*, void*>& map) {
     auto copy = std::make_unique<GameObject>(src.name());
-    LiveObjects().insert(copy.get());
     map[&src] = copy.get();
     copy->SetActive(src.activeSelf());
     copy->rect() = src.rect();
@@ -320,7 +314,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 }
 
 void Engine::Destroy(GameObject* object) {
-    if (!object || !LiveObjects().contains(object) || object->pendingDestroy_) return;
+    if (!object || !Alive(object) || object->pendingDestroy_) return;
     if (!inFrame_) {
         DestroyNow(object);
         return;
@@ -341,7 +335,7 @@ void Engine::Destroy(Component* component) {
 
 void Engine::DestroyComponentNow(Component* c) {
     GameObject* o = c->object_;
-    if (!LiveObjects().contains(o)) return;
+    if (!Alive(o)) return;
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it == list.end()) return;
@@ -359,7 +353,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* object) {
-    if (!LiveObjects().contains(object)) return;
+    if (!Alive(object)) return;
     object->pendingDestroy_ = true;
     std::unique_ptr<GameObject> owned = object->DetachFromParent();
     // Tear down depth first: every component is disabled and told it is destroyed.
@@ -384,11 +378,6 @@ void Engine::DestroyNow(GameObject* object) {
         o->pendingDestroy_ = true;
     };
     teardown(object);
-    std::function<void(GameObject*)> forget = [&](GameObject* o) {
-        LiveObjects().erase(o);
-        for (auto& ch : o->children_) forget(ch.get());
-    };
-    forget(object);
     owned.reset();
 }
 
@@ -481,7 +470,7 @@ void Engine::EndBuild() {
 
 void Engine::SyncAll() {
     for (auto* root : Roots())
-        if (LiveObjects().contains(root)) root->SyncTree();
+        if (Alive(root)) root->SyncTree();
 }
 
 void Engine::ForEachComponent(const std::function<void(Component*)>& fn) {
@@ -513,7 +502,15 @@ void Engine::Quit() {
     Broadcast(Component::Notification::Quit);
 }
 
-std::size_t Engine::ObjectCount() const { return LiveObjects().size(); }
+std::size_t Engine::ObjectCount() const {
+    std::size_t n = 0;
+    std::function<void(const GameObject*)> count = [&](const GameObject* o) {
+        ++n;
+        for (auto& ch : o->children()) count(ch.get());
+    };
+    for (auto* root : Roots()) count(root);
+    return n;
+}
 
 // Drawing and hit testing walk the tree back to front, passing each parent's rectangle down.
 namespace {
@@ -521,48 +518,49 @@ namespace {
 struct Walker {
     const Engine& engine;
     template <class Fn>
-    void Walk(GameObject* o, const Affine& parentWorld, float alpha, bool blocks, bool interactable, Fn& fn) const {
+    void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, float alpha, bool blocks,
+              Fn& fn) const {
         if (!o->activeSelf() || o->destroyed()) return;
-        const Affine world = parentWorld * o->LocalMatrix();
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+        const Affine world = parentWorld * o->LocalMatrixIn(parentRect);
+        const Rect local = o->LocalRectIn(parentRect);
+        for (auto& c : o->components()) {
+            if (c->kind() != Component::Kind::Group || !c->isActiveAndEnabled()) continue;
+            auto* g = static_cast<const CanvasGroup*>(c.get());
             alpha *= g->alpha;
             blocks = blocks && g->blocksRaycasts;
-            interactable = interactable && g->interactable;
         }
-        fn(o, world, alpha, blocks);
-        for (auto& ch : o->children()) Walk(ch.get(), world, alpha, blocks, interactable, fn);
+        fn(o, local, world, alpha, blocks);
+        for (auto& ch : o->children()) Walk(ch.get(), local, world, alpha, blocks, fn);
     }
+    Rect ScreenRect() const { return {0, 0, engine.screenSize().x, engine.screenSize().y}; }
 };
 
 }  // namespace
 
 void Engine::BuildDrawList(DrawList& list) const {
     Walker w{*this};
-    auto draw = [&list](GameObject* o, const Affine& world, float alpha, bool) {
+    auto draw = [&list](GameObject* o, const Rect& local, const Affine& world, float alpha, bool) {
         if (alpha <= 0.001f) return;
-        const Rect local = o->LocalRect();
         for (auto& c : o->components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (auto* g = dynamic_cast<const Graphic*>(c.get())) g->Draw(list, {world, local, alpha});
+            if (c->kind() != Component::Kind::Graphic || !c->isActiveAndEnabled()) continue;
+            static_cast<const Graphic*>(c.get())->Draw(list, {world, local, alpha});
         }
     };
-    for (auto* root : Roots()) w.Walk(root, Affine{}, 1.f, true, true, draw);
+    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, draw);
 }
 
 GameObject* Engine::HitTest(Vec2 point) const {
     Walker w{*this};
     GameObject* hit = nullptr;
-    auto test = [&](GameObject* o, const Affine& world, float, bool blocks) {
+    auto test = [&](GameObject* o, const Rect& local, const Affine& world, float, bool blocks) {
         if (!blocks) return;
         for (auto& c : o->components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            auto* g = dynamic_cast<const Graphic*>(c.get());
-            if (!g || !g->raycastTarget) continue;
-            const Vec2 local = world.Inverse().Apply(point);
-            if (o->LocalRect().Contains(local)) hit = o;
+            if (c->kind() != Component::Kind::Graphic || !c->isActiveAndEnabled()) continue;
+            if (!static_cast<const Graphic*>(c.get())->raycastTarget) continue;
+            if (local.Contains(world.Inverse().Apply(point))) hit = o;
         }
     };
-    for (auto* root : Roots()) w.Walk(root, Affine{}, 1.f, true, true, test);
+    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, test);
     return hit;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
@@ -15,14 +16,28 @@ Rect ParentRectOf(const GameObject& o) {
     return {0, 0, screen.x, screen.y};
 }
 
+std::unordered_set<const GameObject*>& LiveObjects() {
+    static std::unordered_set<const GameObject*> live;
+    return live;
+}
+
+Vec2 AnchorPoint(const RectLayout& r) {
+    return {r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x,
+            r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y};
+}
+
 }  // namespace
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : name_(std::move(name)) { LiveObjects().insert(this); }
 
 GameObject::~GameObject() {
     children_.clear();
     components_.clear();
+    LiveObjects().erase(this);
 }
+
+bool GameObject::IsAlive(const GameObject* object) { return object && LiveObjects().contains(object); }
+std::size_t GameObject::LiveCount() { return LiveObjects().size(); }
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* o = this; o; o = o->parent_)
@@ -172,8 +187,9 @@ void GameObject::Stretch(float left, float bottom, float right, float top) {
     rect_.anchoredPosition = {(left - right) / 2, (bottom - top) / 2};
 }
 
-Rect GameObject::LocalRect() const {
-    const Rect pr = ParentRectOf(*this);
+Rect GameObject::LocalRect() const { return LocalRectIn(ParentRectOf(*this)); }
+
+Rect GameObject::LocalRectIn(const Rect& pr) const {
     const float w = pr.w * (rect_.anchorMax.x - rect_.anchorMin.x) + rect_.sizeDelta.x;
     const float h = pr.h * (rect_.anchorMax.y - rect_.anchorMin.y) + rect_.sizeDelta.y;
     return {-rect_.pivot.x * w, -rect_.pivot.y * h, w, h};
@@ -181,8 +197,7 @@ Rect GameObject::LocalRect() const {
 
 Vec3 GameObject::localPosition() const {
     const Rect pr = ParentRectOf(*this);
-    const Vec2 anchor{rect_.anchorMin.x + (rect_.anchorMax.x - rect_.anchorMin.x) * rect_.pivot.x,
-                      rect_.anchorMin.y + (rect_.anchorMax.y - rect_.anchorMin.y) * rect_.pivot.y};
+    const Vec2 anchor = AnchorPoint(rect_);
     return {pr.x + pr.w * anchor.x + rect_.anchoredPosition.x, pr.y + pr.h * anchor.y + rect_.anchoredPosition.y,
             localZ_};
 }
@@ -193,9 +208,13 @@ void GameObject::SetLocalPosition(Vec3 p) {
     localZ_ = p.z;
 }
 
-Affine GameObject::LocalMatrix() const {
-    const Vec3 p = localPosition();
-    return Affine::Trs({p.x, p.y}, euler_.z, {scale_.x, scale_.y});
+Affine GameObject::LocalMatrix() const { return LocalMatrixIn(ParentRectOf(*this)); }
+
+Affine GameObject::LocalMatrixIn(const Rect& pr) const {
+    const Vec2 anchor = AnchorPoint(rect_);
+    const Vec2 p{pr.x + pr.w * anchor.x + rect_.anchoredPosition.x, pr.y + pr.h * anchor.y + rect_.anchoredPosition.y};
+    if (euler_.z == 0) return {scale_.x, 0, 0, scale_.y, p.x, p.y};
+    return Affine::Trs(p, euler_.z, {scale_.x, scale_.y});
 }
 
 Affine GameObject::LocalToWorld() const {

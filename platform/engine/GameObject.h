@@ -28,6 +28,9 @@ struct RectLayout {
 class GameObject {
   public:
     explicit GameObject(std::string name);
+    // Whether this address is a live object (objects can be referred to after destruction).
+    static bool IsAlive(const GameObject* object);
+    static std::size_t LiveCount();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -84,6 +87,9 @@ class GameObject {
     Vec3 lossyScale() const;
     // Local rectangle relative to the object's pivot.
     Rect LocalRect() const;
+    // The same, given the parent's local rectangle (saves walking up the tree).
+    Rect LocalRectIn(const Rect& parentRect) const;
+    Affine LocalMatrixIn(const Rect& parentRect) const;
     Affine LocalToWorld() const;
     Affine LocalMatrix() const;
     // Bounding box of the rectangle in world space.

@@ -9,6 +9,7 @@ namespace engine {
 class CanvasGroup : public Component {
     LUDO_COMPONENT(CanvasGroup)
   public:
+    CanvasGroup() : Component(Kind::Group) {}
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

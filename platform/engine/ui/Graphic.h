@@ -19,6 +19,7 @@ class Graphic : public Component {
     Color color = Color::White();
     bool raycastTarget = true;
 
+    Graphic() : Component(Kind::Graphic) {}
     virtual void Draw(DrawList& list, const DrawContext& ctx) const = 0;
 
   protected:
