@@ -76,6 +76,8 @@ class Expected<const T&, E> {
         assert(!HasValue());
         return *std::get_if<1>(&state_);
     }
+    // A copy of the value, or the fallback on error.
+    T ValueOr(T fallback) const { return HasValue() ? Value() : std::move(fallback); }
     // Returns a pointer to the value, or null on error, for callers that prefer a null check.
     const T* Get() const { return HasValue() ? &Value() : nullptr; }
 
