@@ -157,8 +157,9 @@ Params& Params::Set(std::string key, Value value) {
     return *this;
 }
 
-void Params::AppendUnchecked(std::string key, Value value) {
-    entries_.push_back(Entry{std::move(key), std::move(value)});
+Value& Params::AppendUnchecked(std::string_view key) {
+    // Built in place: moving a finished entry into the vector would visit the value twice.
+    return entries_.emplace_back(std::string(key), Null{}).value;
 }
 
 Params& Params::SetNull(std::string key) { return Set(std::move(key), Null{}); }

@@ -114,9 +114,9 @@ class Params {
     Params& SetUtfStringArray(std::string key, std::vector<std::string> value);
     Params& SetParamsArray(std::string key, std::vector<Params> value);
 
-    // Appends without looking for the key: the caller guarantees it is new (the decoder checks duplicates
-    // itself, faster than one search per key).
-    void AppendUnchecked(std::string key, Value value);
+    // Appends the key without looking for it and returns its value (null) for the caller to fill in place.
+    // The caller guarantees the key is new: the decoder checks duplicates itself, faster than a search per key.
+    Value& AppendUnchecked(std::string_view key);
 
     // Typed getters: the value when the key holds exactly that type; GetError::Missing when the key is
     // absent, GetError::TypeMismatch when it holds another type (an int is never read as a long or a
