@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "LocalHttpServer.h"
+#include "WebTestSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/web/Web.h"
+#include "platform/engine/web/WebRequest.h"
+
+namespace {
+
+using engine::WebRequest;
+using webtest::StepUntil;
+
+class WebRequestTest : public ::testing::Test {
+  protected:
+    bool Finish(const std::shared_ptr<WebRequest>& request) {
+        return StepUntil(engine, [&] { return request->isDone(); });
+    }
+    engine::Engine engine;
+    webtest::LocalHttpServer server;
+};
+
+TEST_F(WebRequestTest, GetDeliversTheBodyInALaterFrame) {
+    server.Serve("/hello.txt", 200, "text/plain", "hello there");
+    auto request = WebRequest::Get(server.Url("/hello.txt"));
+    int calls = 0;
+    request->onCompleted = [&](WebRequest& r) {
+        ++calls;
+        EXPECT_EQ(&r, request.get());
+    };
+    request->Send();
+    // Even once the answer is in, nothing is reported in the frame of the request.
+    for (int i = 0; i < 500 && engine::Web::Instance().runningCount() > 0; ++i) {
+        engine::Web::Instance().WaitForActivity(10);
+        engine::Web::Instance().Poll();
+    }
+    ASSERT_EQ(engine::Web::Instance().runningCount(), 0u);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(calls, 0);
+
+    ASSERT_TRUE(Finish(request));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->responseCode(), 200);
+    EXPECT_EQ(request->text(), "hello there");
+    EXPECT_EQ(server.LastMethod("/hello.txt"), "GET");
+    // The pump that polls every frame sits on a hidden object that survives scene loads.
+    auto* pump = engine.FindObject("WebRequests", true);
+    ASSERT_NE(pump, nullptr);
+    EXPECT_TRUE(engine.IsPersistent(pump));
+    EXPECT_NE(pump->GetComponent<engine::WebPump>(), nullptr);
+}
+
+TEST_F(WebRequestTest, HttpErrorsReportTheStatusLine) {
+    server.Serve("/gone", 404, "text/plain", "nothing here");
+    server.Serve("/broken", 500, "text/plain", "oops");
+    struct Case {
+        const char* path;
+        long code;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"/gone", 404, "HTTP/1.1 404 Not Found"}, Case{"/broken", 500, "HTTP/1.1 500 Internal Server Error"}}) {
+        auto request = WebRequest::Get(server.Url(c.path));
+        request->Send();
+        ASSERT_TRUE(Finish(request)) << c.path;
+        EXPECT_EQ(request->responseCode(), c.code);
+        EXPECT_EQ(request->error(), c.error);
+    }
+}
+
+TEST_F(WebRequestTest, RefusedConnectionIsAnError) {
+    // A port that was just free and has nobody listening.
+    std::string url;
+    {
+        webtest::LocalHttpServer gone;
+        url = gone.Url("/x");
+    }
+    auto request = WebRequest::Get(url);
+    request->Send();
+    ASSERT_TRUE(Finish(request));
+    EXPECT_NE(request->error(), "");
+    EXPECT_EQ(request->text(), "");
+}
+
+TEST_F(WebRequestTest, PostFormSendsEncodedFields) {
+    server.Serve("/form", 200, "text/plain", "ok");
+    auto request = WebRequest::PostForm(server.Url("/form"), {{"name", "Asha K"}, {"amt", "10&5=x"}});
+    request->Send();
+    ASSERT_TRUE(Finish(request));
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(server.LastMethod("/form"), "POST");
+    EXPECT_EQ(server.LastBody("/form"), "name=Asha%20K&amt=10%265%3Dx");
+    EXPECT_EQ(server.LastHeader("/form", "Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(WebRequestTest, DisposeAbortsTheTransferWithoutACallback) {
+    server.Hold("/slow");
+    auto request = WebRequest::Get(server.Url("/slow"));
+    bool called = false;
+    request->onCompleted = [&](WebRequest&) { called = true; };
+    request->Send();
+    ASSERT_TRUE(StepUntil(engine, [&] { return server.RequestCount("/slow") == 1; }));
+    request->Dispose();
+    EXPECT_TRUE(server.WaitForHangUp("/slow"));
+    server.Release("/slow", 200, "late");
+    webtest::StepFrames(engine, 10);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(engine::Web::Instance().runningCount(), 0u);
+}
+
+TEST_F(WebRequestTest, PictureIsDecoded) {
+    server.Serve("/p.png", 200, "image/png", webtest::PngBytes(12, 7, 0xff0000));
+    server.Serve("/not-a-picture", 200, "text/plain", "plain words");
+    auto good = WebRequest::GetPicture(server.Url("/p.png"));
+    auto bad = WebRequest::GetPicture(server.Url("/not-a-picture"));
+    good->Send();
+    bad->Send();
+    ASSERT_TRUE(StepUntil(engine, [&] { return good->isDone() && bad->isDone(); }));
+    EXPECT_EQ(good->error(), "");
+    EXPECT_EQ(good->picture().width, 12);
+    EXPECT_EQ(good->picture().height, 7);
+    EXPECT_EQ(good->picture().At(3, 3)[0], 0xff);
+    EXPECT_NE(bad->error(), "");
+    EXPECT_TRUE(bad->picture().empty());
+}
+
+TEST_F(WebRequestTest, LocalFilesOnlyThroughTheFileForm) {
+    webtest::TempFolder folder;
+    const std::string path = folder.path() + "/with blank.png";
+    std::ofstream(path, std::ios::binary) << webtest::PngBytes(4, 11);
+
+    auto file = WebRequest::GetPictureFile(path);
+    // An address from elsewhere cannot reach the device's files.
+    auto sneaky = WebRequest::GetPicture("file://" + path);
+    file->Send();
+    sneaky->Send();
+    ASSERT_TRUE(StepUntil(engine, [&] { return file->isDone() && sneaky->isDone(); }));
+    EXPECT_EQ(file->error(), "");
+    EXPECT_EQ(file->picture().height, 11);
+    EXPECT_NE(sneaky->error(), "");
+    EXPECT_TRUE(sneaky->picture().empty());
+
+    auto missing = WebRequest::GetPictureFile(folder.path() + "/none.png");
+    missing->Send();
+    ASSERT_TRUE(Finish(missing));
+    EXPECT_NE(missing->error(), "");
+}
+
+TEST_F(WebRequestTest, HttpsTrustsTheSystemStore) {
+    // Debian's store; the request options point libcurl at it.
+    if (!std::filesystem::exists("/etc/ssl/certs/ca-certificates.crt")) GTEST_SKIP() << "no system store here";
+    EXPECT_EQ(engine::Web::CertificateBundle(), "/etc/ssl/certs/ca-certificates.crt");
+}
+
+}  // namespace
