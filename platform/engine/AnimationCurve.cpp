@@ -28,7 +28,8 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
 int AnimationCurve::AddKey(Keyframe key) {
     auto at =
         std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
-    return static_cast<int>(keys_.insert(at, key) - keys_.begin());
+    const auto inserted = keys_.insert(at, key);  // may reallocate: take begin() afterwards
+    return static_cast<int>(inserted - keys_.begin());
 }
 
 float AnimationCurve::Evaluate(float time) const {

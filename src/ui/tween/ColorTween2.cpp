@@ -1,5 +1,6 @@
 #include "ui/tween/ColorTween2.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
 void ColorTween2::VisitRefs(const engine::RefVisitor& visit) {
