@@ -8,11 +8,12 @@
 namespace engine {
 
 class Engine;
+class Renderer;
 
 // The desktop window: a portrait, phone-like view of the engine's screen, scaled to the
 // window's size, with mouse and keyboard input fed into the engine.
 class Window {
-public:
+  public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -26,8 +27,12 @@ public:
     bool PumpEvents(Engine& engine);
     // Draws the engine's current frame.
     void Present(const Engine& engine);
+    // The window as an engine back end (draws the lists the engine hands it at the end of each
+    // frame; screenshots in software). Attach it with engine.SetRenderer() instead of calling
+    // Present, not both. Null before Open.
+    Renderer* renderer();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,366 @@
+#include "platform/engine/render/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/art/Sprites.h"
+#include "platform/engine/render/Fonts.h"
+#include "platform/engine/render/RichText.h"
+#include "platform/engine/render/TextLayout.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr std::uint64_t kTextKeepFrames = 120;  // unused text textures go after this many frames
+constexpr std::size_t kTextCacheSoftLimit = 192;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
+
+void Modulate(SDL_Texture* texture, Color c) {
+    SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(texture, Byte(c.a));
+}
+
+bool Finite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+// Draws a texture into an unrotated target rectangle, then turns it about `pivot` (target pixels).
+void Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, SDL_FRect dst, float rotation,
+          Vec2 pivot) {
+    if (rotation == 0) {
+        SDL_RenderCopyF(renderer, texture, src, &dst);
+        return;
+    }
+    const SDL_FPoint centre{pivot.x - dst.x, pivot.y - dst.y};
+    SDL_RenderCopyExF(renderer, texture, src, &dst, -rotation, &centre, SDL_FLIP_NONE);
+}
+
+}  // namespace
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, const PixelImage& image, bool streaming) {
+    if (image.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                       streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, image.width,
+                                       image.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+Painter::Painter(SDL_Renderer* renderer, Sprites* sprites)
+    : renderer_(renderer), registry_(sprites ? sprites : &Sprites::Instance()) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+}
+
+Painter::~Painter() {
+    for (auto& [name, s] : sprites_) {
+        for (SDL_Texture* t : s.textures)
+            if (t) SDL_DestroyTexture(t);
+        if (s.masked) SDL_DestroyTexture(s.masked);
+    }
+    for (auto& [key, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+void Painter::Draw(const DrawList& list, Vec2 screenSize, SDL_Rect target, Color barColor) {
+    ++frame_;
+    PixelMapping mapping = PixelMapping::Fit(screenSize, target.w, target.h);
+    mapping.offset = mapping.offset + Vec2{static_cast<float>(target.x), static_cast<float>(target.y)};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(barColor.r), Byte(barColor.g), Byte(barColor.b), 255);
+    SDL_RenderFillRect(renderer_, &target);
+    const Vec2 topLeft = mapping.offset;
+    const Vec2 bottomRight = mapping.offset + screenSize * mapping.scale;
+    SDL_Rect screen{static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
+    screen.w = static_cast<int>(std::lround(bottomRight.x)) - screen.x;
+    screen.h = static_cast<int>(std::lround(bottomRight.y)) - screen.y;
+    const Color clear = list.clearColor;
+    SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
+    SDL_RenderFillRect(renderer_, &screen);
+    SDL_RenderSetClipRect(renderer_, &screen);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const DrawCommand& cmd : list.commands) {
+        if (!Finite(cmd.rect) || cmd.rect.w == 0 || cmd.rect.h == 0 || cmd.color.a <= 0.001f) continue;
+        if (cmd.filled && cmd.fillAmount <= 0) continue;
+        switch (cmd.kind) {
+            case DrawCommand::Kind::Shape:
+                DrawShape(cmd, mapping);
+                break;
+            case DrawCommand::Kind::Sprite:
+                DrawSprite(cmd, mapping);
+                break;
+            case DrawCommand::Kind::Text:
+                DrawText(cmd, mapping);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Evict();
+}
+
+void Painter::DrawShape(const DrawCommand& cmd, const PixelMapping& mapping) {
+    mesh_.Clear();
+    const Placement at = Placement::Of(cmd.rect, cmd.rotation, mapping);
+    AppendShape(mesh_, cmd, at, mapping.scale);
+    if (cmd.filled) ClipToFill(mesh_, 0, at, cmd.fillMethod, cmd.fillAmount);
+    DrawMesh(mesh_, nullptr);
+}
+
+void Painter::DrawMesh(const Mesh& mesh, SDL_Texture* texture) {
+    if (mesh.empty()) return;
+    vertices_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vertex& v = mesh.vertices[i];
+        vertices_[i] = {
+            {v.pos.x, v.pos.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {v.uv.x, v.uv.y}};
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), mesh.indices.data(),
+                       static_cast<int>(mesh.indices.size()));
+}
+
+Painter::SpriteTextures* Painter::Sprite(const std::string& name) {
+    std::shared_ptr<const PixelImage> image = registry_->Get(name);
+    auto it = sprites_.find(name);
+    if (!image || image->empty()) {
+        if (it != sprites_.end()) {
+            for (SDL_Texture* t : it->second.textures)
+                if (t) SDL_DestroyTexture(t);
+            if (it->second.masked) SDL_DestroyTexture(it->second.masked);
+            sprites_.erase(it);
+        }
+        return nullptr;
+    }
+    if (it != sprites_.end() && it->second.source != image) {
+        // Registered anew: the old textures are stale.
+        for (SDL_Texture* t : it->second.textures)
+            if (t) SDL_DestroyTexture(t);
+        if (it->second.masked) SDL_DestroyTexture(it->second.masked);
+        sprites_.erase(it);
+        it = sprites_.end();
+    }
+    if (it == sprites_.end()) {
+        it = sprites_.emplace(name, SpriteTextures{}).first;
+        it->second.source = std::move(image);
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+const PixelImage& Painter::Level(SpriteTextures& s, int level) {
+    if (level == 0) return *s.source;
+    if (s.levels.empty()) s.levels.emplace_back();  // slot 0 stands for the source
+    while (static_cast<int>(s.levels.size()) <= level)
+        s.levels.push_back(Downsample(s.levels.size() == 1 ? *s.source : s.levels.back()));
+    return s.levels[level];
+}
+
+SDL_Texture* Painter::LevelTexture(SpriteTextures& s, int level) {
+    if (static_cast<int>(s.textures.size()) <= level) s.textures.resize(level + 1, nullptr);
+    if (!s.textures[level]) s.textures[level] = MakeTexture(renderer_, Level(s, level));
+    return s.textures[level];
+}
+
+SDL_Texture* Painter::MaskedTexture(SpriteTextures& s, int level, const DrawCommand& cmd) {
+    const PixelImage& image = Level(s, level);
+    if (s.masked && s.maskedLevel == level && std::fabs(s.maskedAmount - cmd.fillAmount) < 1e-4f) return s.masked;
+    if (s.masked && s.maskedLevel != level) {
+        SDL_DestroyTexture(s.masked);
+        s.masked = nullptr;
+    }
+    // The wedge is cut out of a copy of the picture with a soft edge, so it stays smooth in
+    // every renderer (software triangles would sample without filtering).
+    PixelImage cut = image;
+    const Vec2 half{image.width / 2.f, image.height / 2.f};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Vec2 local{x + 0.5f - half.x, half.y - (y + 0.5f)};
+            const float cover = FillCoverage(local, half, cmd.fillMethod, cmd.fillAmount, 1.f);
+            std::uint8_t* p = cut.At(x, y);
+            p[3] = static_cast<std::uint8_t>(std::lround(p[3] * cover));
+        }
+    }
+    if (!s.masked)
+        s.masked = MakeTexture(renderer_, cut, true);
+    else
+        SDL_UpdateTexture(s.masked, nullptr, cut.rgba.data(), cut.width * 4);
+    s.maskedLevel = level;
+    s.maskedAmount = cmd.fillAmount;
+    return s.masked;
+}
+
+void Painter::DrawSprite(const DrawCommand& cmd, const PixelMapping& mapping) {
+    SpriteTextures* s = Sprite(cmd.sprite);
+    if (!s) return;
+    const PixelImage& source = *s->source;
+    Placement at = Placement::Of(cmd.rect, cmd.rotation, mapping);
+    if (cmd.preserveAspect) at = at.Fitted(static_cast<float>(source.width) / static_cast<float>(source.height));
+    if (at.half.x <= 0 || at.half.y <= 0) return;
+    const bool partial = cmd.filled && cmd.fillAmount < 1;
+    if (!cmd.preserveAspect && !partial) {
+        const SpriteBorder b = registry_->Border(cmd.sprite);
+        if (!b.empty()) {
+            DrawSliced(*s, cmd, at, b.left, b.bottom, b.right, b.top);
+            return;
+        }
+    }
+    // The smallest level still at least as large as the drawn size (and within texture limits).
+    int level = 0;
+    auto fitsLimit = [this](const PixelImage& i) { return i.width <= maxTexture_ && i.height <= maxTexture_; };
+    while (true) {
+        const PixelImage& cur = Level(*s, level);
+        if (cur.width <= 1 || cur.height <= 1) break;
+        const PixelImage& next = Level(*s, level + 1);
+        const bool nextBigEnough = next.width >= 2 * at.half.x && next.height >= 2 * at.half.y;
+        if (!nextBigEnough && fitsLimit(cur)) break;
+        ++level;
+    }
+    SDL_FRect dst{at.centre.x - at.half.x, at.centre.y - at.half.y, 2 * at.half.x, 2 * at.half.y};
+    if (partial && cmd.fillMethod == FillMethod::Radial360) {
+        SDL_Texture* t = MaskedTexture(*s, level, cmd);
+        if (!t) return;
+        Modulate(t, cmd.color);
+        Copy(renderer_, t, nullptr, dst, cmd.rotation, at.centre);
+        return;
+    }
+    SDL_Texture* t = LevelTexture(*s, level);
+    if (!t) return;
+    Modulate(t, cmd.color);
+    if (!partial) {
+        Copy(renderer_, t, nullptr, dst, cmd.rotation, at.centre);
+        return;
+    }
+    // Horizontal and vertical fills crop the picture exactly: a whole number of its pixels.
+    const PixelImage& img = Level(*s, level);
+    SDL_Rect src{0, 0, img.width, img.height};
+    if (cmd.fillMethod == FillMethod::Horizontal) {
+        src.w = std::clamp(static_cast<int>(std::lround(img.width * cmd.fillAmount)), 0, img.width);
+        dst.w = dst.w * src.w / img.width;
+    } else {
+        src.h = std::clamp(static_cast<int>(std::lround(img.height * cmd.fillAmount)), 0, img.height);
+        src.y = img.height - src.h;
+        const float h = dst.h * src.h / img.height;
+        dst.y += dst.h - h;
+        dst.h = h;
+    }
+    if (src.w <= 0 || src.h <= 0) return;
+    Copy(renderer_, t, &src, dst, cmd.rotation, at.centre);
+}
+
+void Painter::DrawSliced(SpriteTextures& s, const DrawCommand& cmd, const Placement& at, int left, int bottom,
+                         int right, int top) {
+    const PixelImage& source = *s.source;
+    left = std::clamp(left, 0, source.width / 2 - 1);
+    right = std::clamp(right, 0, source.width / 2 - 1);
+    top = std::clamp(top, 0, source.height / 2 - 1);
+    bottom = std::clamp(bottom, 0, source.height / 2 - 1);
+    const float w = 2 * at.half.x, h = 2 * at.half.y;
+    // One scale for all corners: as large as the picture's own, shrunk when the target is too
+    // small to hold two corners side by side.
+    const float k = std::min({1.f, w / static_cast<float>(left + right + 1), h / static_cast<float>(top + bottom + 1)});
+    int level = 0;
+    while (static_cast<float>(1 << (level + 1)) * k <= 1.f && Level(s, level + 1).width > 2 &&
+           Level(s, level + 1).height > 2)
+        ++level;
+    const PixelImage& img = Level(s, level);
+    SDL_Texture* t = LevelTexture(s, level);
+    if (!t) return;
+    Modulate(t, cmd.color);
+    const float f = static_cast<float>(img.width) / static_cast<float>(source.width);
+    const int sx[4] = {0, static_cast<int>(std::lround(left * f)), img.width - static_cast<int>(std::lround(right * f)),
+                       img.width};
+    const int sy[4] = {0, static_cast<int>(std::lround(top * f)),
+                       img.height - static_cast<int>(std::lround(bottom * f)), img.height};
+    const float x0 = at.centre.x - at.half.x, y0 = at.centre.y - at.half.y;
+    float dx[4] = {x0, x0 + left * k, x0 + w - right * k, x0 + w};
+    float dy[4] = {y0, y0 + top * k, y0 + h - bottom * k, y0 + h};
+    if (cmd.rotation == 0) {
+        // Whole pixels, so that neighbouring pieces neither overlap nor leave gaps.
+        for (float& v : dx) v = std::round(v);
+        for (float& v : dy) v = std::round(v);
+    }
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+            const SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+            Copy(renderer_, t, &src, dst, cmd.rotation, at.centre);
+        }
+    }
+}
+
+Painter::TextTexture* Painter::Text(const std::string& text, int pixelSize, bool bold, bool italic) {
+    TextKey key{text, pixelSize, bold, italic};
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextTexture entry;
+    entry.lastUsed = frame_;
+    if (TTF_Font* font = Fonts::Instance().Get(pixelSize, bold, italic)) {
+        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            entry.w = surface->w;
+            entry.h = surface->h;
+            SDL_FreeSurface(surface);
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);  // smooth when rotated
+            }
+        }
+    }
+    auto& stored = texts_[std::move(key)] = entry;
+    return stored.texture ? &stored : nullptr;
+}
+
+void Painter::DrawText(const DrawCommand& cmd, const PixelMapping& mapping) {
+    if (cmd.text.empty()) return;
+    const Placement at = Placement::Of(cmd.rect, cmd.rotation, mapping);
+    const TextStyle base{cmd.fontStyle == FontStyle::Bold, false, cmd.color, cmd.fontSize};
+    std::vector<TextRun> runs;
+    if (cmd.rich)
+        runs = ParseRichText(cmd.text, base);
+    else
+        runs.push_back({cmd.text, base});
+    TextBox box;
+    box.size = {2 * at.half.x, 2 * at.half.y};
+    box.pixelsPerUnit = mapping.scale;
+    box.alignment = cmd.alignment;
+    box.wrap = cmd.wrap;
+    box.shrinkToFit = cmd.shrinkToFit;
+    const TextBlock block = LayoutText(runs, box, Fonts::Instance());
+    const Vec2 corner = at.centre - at.half;
+    for (const PlacedText& piece : block.pieces) {
+        if (piece.text.find_first_not_of(' ') == std::string::npos) continue;
+        TextTexture* t = Text(piece.text, piece.pixelSize, piece.style.bold, piece.style.italic);
+        if (!t) continue;
+        Modulate(t->texture, piece.style.color);
+        SDL_FRect dst{corner.x + piece.x, corner.y + piece.y, static_cast<float>(t->w), static_cast<float>(t->h)};
+        if (cmd.rotation == 0) {
+            // Glyphs are drawn at their own pixel size: whole pixels keep them crisp.
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+        }
+        Copy(renderer_, t->texture, nullptr, dst, cmd.rotation, at.centre);
+    }
+}
+
+void Painter::Evict() {
+    if (texts_.size() <= kTextCacheSoftLimit) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,225 @@
+#include "platform/engine/render/Window.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/render/Geometry.h"
+#include "platform/engine/render/Painter.h"
+#include "platform/engine/render/SoftwareRenderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDragStart = 12;  // layout units a press may move and still be a tap
+constexpr float kWheelStep = 60;  // layout units of scroll per wheel notch
+const Color kLetterbox = Color::Hex(0x05070C);
+
+}  // namespace
+
+struct Window::Impl : Renderer {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<render::Painter> painter;
+    bool videoStarted = false;
+    bool minimised = false;
+    Vec2 screen{720, 1280};  // layout size of the last frame, for mapping the pointer
+    bool pressed = false;
+    bool dragging = false;
+    Vec2 pressPoint, lastPoint;
+    DrawList list;
+
+    ~Impl() override {
+        painter.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) {
+            SDL_StopTextInput();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+    }
+
+    void Present(const DrawList& frame, Vec2 screenSize) override {
+        if (!sdl) return;
+        screen = screenSize;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        painter->Draw(frame, screenSize, SDL_Rect{0, 0, w, h}, kLetterbox);
+        SDL_RenderPresent(sdl);
+    }
+    bool WritePng(const DrawList& frame, Vec2 screenSize, const std::string& path, std::string* error) override {
+        return render::WriteDrawListPng(frame, screenSize, path, error);
+    }
+
+    // Window coordinates (points) to layout units; false outside the screen (in the bars).
+    bool ToLayout(int x, int y, Vec2* out) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(sdl, &pw, &ph);
+        if (ww <= 0 || wh <= 0) return false;
+        const Vec2 pixel{(x + 0.5f) * pw / ww, (y + 0.5f) * ph / wh};
+        const auto mapping = render::PixelMapping::Fit(screen, pw, ph);
+        *out = mapping.ToLayout(pixel);
+        return out->x >= 0 && out->y >= 0 && out->x <= screen.x && out->y <= screen.y;
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() = default;
+
+bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why + ": " + SDL_GetError();
+        return false;
+    };
+    if (impl_->window) {
+        if (error) *error = "the window is already open";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
+    impl_->videoStarted = true;
+    const int w = std::max(1, static_cast<int>(std::lround(windowSize.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(windowSize.y)));
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window) return fail("cannot open the window");
+    SDL_SetWindowMinimumSize(impl_->window, 180, 320);
+    impl_->sdl = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl_->sdl) impl_->sdl = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl_->sdl) return fail("cannot make a renderer");
+    impl_->painter = std::make_unique<render::Painter>(impl_->sdl);
+    SDL_StartTextInput();
+    return true;
+}
+
+Renderer* Window::renderer() { return impl_->sdl ? impl_.get() : nullptr; }
+
+void Window::Present(const Engine& engine) {
+    if (!impl_->sdl) return;
+    impl_->list.Clear();
+    engine.BuildDrawList(impl_->list);
+    impl_->Present(impl_->list, engine.screenSize());
+}
+
+bool Window::PumpEvents(Engine& engine) {
+    if (!impl_->window) return false;
+    Impl& w = *impl_;
+    Input& input = engine.input();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(w.window)) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        open = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (!engine.focused()) engine.SetFocused(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (engine.focused()) engine.SetFocused(false);
+                        w.pressed = false;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        w.minimised = true;
+                        if (!engine.paused()) engine.SetPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (w.minimised) {
+                            w.minimised = false;
+                            if (engine.paused()) engine.SetPaused(false);
+                        }
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!engine.paused()) engine.SetPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (engine.paused()) engine.SetPaused(false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                w.pressed = w.ToLayout(e.button.x, e.button.y, &w.pressPoint);
+                w.lastPoint = w.pressPoint;
+                w.dragging = false;
+                break;
+            case SDL_MOUSEMOTION: {
+                if (!w.pressed) break;
+                Vec2 p;
+                w.ToLayout(e.motion.x, e.motion.y, &p);
+                if (!w.dragging && (p - w.pressPoint).Length() > kDragStart) w.dragging = true;
+                // Dragging moves content with the pointer: upwards is a positive scroll.
+                if (w.dragging && p.y != w.lastPoint.y) input.QueueScroll(w.pressPoint, p.y - w.lastPoint.y);
+                w.lastPoint = p;
+                break;
+            }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !w.pressed) break;
+                w.pressed = false;
+                if (!w.dragging) input.QueueTap(w.pressPoint);
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                Vec2 p;
+                if (!w.ToLayout(mx, my, &p)) break;
+                float notches = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                // Turning the wheel away from the user shows what is above: content moves down.
+                if (notches != 0) input.QueueScroll(p, -notches * kWheelStep);
+                break;
+            }
+            case SDL_KEYDOWN: {
+                const SDL_Keycode key = e.key.keysym.sym;
+                const bool repeat = e.key.repeat != 0;
+                if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && !repeat)
+                    input.QueueKey(KeyCode::Escape);
+                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !repeat)
+                    input.QueueKey(KeyCode::Return);
+                else if (key == SDLK_BACKSPACE)
+                    input.QueueKey(KeyCode::Backspace);
+                else if (key == SDLK_TAB && !repeat)
+                    input.QueueKey(KeyCode::Tab);
+                else if (key == SDLK_LEFT)
+                    input.QueueKey(KeyCode::Left);
+                else if (key == SDLK_RIGHT)
+                    input.QueueKey(KeyCode::Right);
+                else if (key == SDLK_UP)
+                    input.QueueKey(KeyCode::Up);
+                else if (key == SDLK_DOWN)
+                    input.QueueKey(KeyCode::Down);
+                else if (key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    if (char* text = SDL_GetClipboardText()) {
+                        input.QueueText(text);
+                        SDL_free(text);
+                    }
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                input.QueueText(e.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+}  // namespace engine
