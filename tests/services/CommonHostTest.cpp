@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
 #include "services/CommonHost.h"
 
@@ -119,9 +120,14 @@ TEST(CommonHostEnginesTest, EachEngineGetsItsOwnHostAndOldHandlesStopNothing) {
 }
 
 TEST(CommonHostEnginesTest, NoHostWithoutAnEngine) {
+    engine::Log::SetEchoToStderr(false);
+    const std::size_t before = engine::Log::LineCount();
     EXPECT_EQ(CommonHost::instance(), nullptr);
     int frames = 0;
     EXPECT_FALSE(CommonHost::Start(CountFrames(&frames)));
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(engine::Log::LineCount(), before + 2);  // each refusal is logged
+    engine::Log::SetEchoToStderr(true);
 }
 
 class ObjectRefTest : public CommonHostTest {};

@@ -128,11 +128,12 @@ TEST_F(DelayedTest, ArgumentsAreCapturedWhenTheCallIsMade) {
             seen.push_back({a, b, c, d});
         },
         'w', 'x', 'y', 'z', 0.25f);
-    EXPECT_EQ(seen, std::vector<std::string>{"6"});
+    Delayed::Function([&seen](int n) { seen.push_back(std::to_string(n)); }, 9, 0.f);  // types from the values
+    EXPECT_EQ(seen, (std::vector<std::string>{"6", "9"}));
     EXPECT_EQ(four->param1, 'w');
     EXPECT_EQ(four->param4, 'z');
     engine.Advance(0.5);
-    EXPECT_EQ(seen, (std::vector<std::string>{"6", "first", "2b", "wxyz"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"6", "9", "first", "2b", "wxyz"}));
 }
 
 TEST_F(DelayedTest, AThrowingCallbackEndsOnlyItsOwnCall) {

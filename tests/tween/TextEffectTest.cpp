@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ui/AudioSource.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
@@ -182,8 +183,12 @@ TEST_F(TextEffectSeparatedTest, ZeroDurationMeansTheDefaultDuration) {
 TEST_F(TextEffectSeparatedTest, WithoutATemplateNothingHappens) {
     engine::GameObject* bare = engine.CreateObject("bare");
     auto* lonely = bare->AddComponent<TextEffectSeparated>();
+    engine::Log::SetEchoToStderr(false);
+    const std::size_t before = engine::Log::LineCount();
     lonely->Begin("abc", 1);
     EXPECT_EQ(bare->childCount(), 0u);
+    EXPECT_EQ(engine::Log::LineCount(), before + 1);
+    engine::Log::SetEchoToStderr(true);
 }
 
 class ImageEffectFillTest : public ::testing::Test {
