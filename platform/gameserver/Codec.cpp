@@ -28,6 +28,39 @@ void StoreLittle(T value, uint8_t* p) {
     }
 }
 
+// Keys and most strings are a few bytes; for those a call to memcpy costs more than the copy itself.
+[[gnu::always_inline]] inline uint8_t* CopyBytes(uint8_t* dst, const void* source, size_t n) {
+    const auto* src = static_cast<const uint8_t*>(source);
+    if (n >= 8 && n <= 16) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);  // the two words overlap when n < 16
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a;
+        uint32_t b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i) {
+            dst[i] = src[i];
+        }
+    } else {
+        std::memcpy(dst, src, n);
+    }
+    return dst + n;
+}
+
+// The type is known from the switch on TypeOf; get_if skips std::get's second check and its throw path.
+template <class T>
+const T& As(const Value& value) {
+    return *std::get_if<T>(&value);
+}
+
 size_t VarUintSize(uint32_t value) {
     size_t n = 1;
     while (value >= 0x80) {
@@ -133,11 +166,11 @@ class Sizer {
                 size_ += 8;
                 return true;
             case ValueType::UtfString:
-                return Text(std::get<std::string>(value));
+                return Text(As<std::string>(value));
             case ValueType::Object:
-                return Object(std::get<Params>(value), depth + 1);
+                return Object(As<Params>(value), depth + 1);
             case ValueType::BoolArray: {
-                const auto& items = std::get<std::vector<bool>>(value);
+                const auto& items = As<std::vector<bool>>(value);
                 if (!Count(items.size())) {
                     return false;
                 }
@@ -145,19 +178,19 @@ class Sizer {
                 return true;
             }
             case ValueType::ByteArray:
-                return Array(std::get<std::vector<int8_t>>(value));
+                return Array(As<std::vector<int8_t>>(value));
             case ValueType::ShortArray:
-                return Array(std::get<std::vector<int16_t>>(value));
+                return Array(As<std::vector<int16_t>>(value));
             case ValueType::IntArray:
-                return Array(std::get<std::vector<int32_t>>(value));
+                return Array(As<std::vector<int32_t>>(value));
             case ValueType::LongArray:
-                return Array(std::get<std::vector<int64_t>>(value));
+                return Array(As<std::vector<int64_t>>(value));
             case ValueType::FloatArray:
-                return Array(std::get<std::vector<float>>(value));
+                return Array(As<std::vector<float>>(value));
             case ValueType::DoubleArray:
-                return Array(std::get<std::vector<double>>(value));
+                return Array(As<std::vector<double>>(value));
             case ValueType::UtfStringArray: {
-                const auto& items = std::get<std::vector<std::string>>(value);
+                const auto& items = As<std::vector<std::string>>(value);
                 if (!Count(items.size())) {
                     return false;
                 }
@@ -169,7 +202,7 @@ class Sizer {
                 return true;
             }
             case ValueType::ObjectArray: {
-                const auto& items = std::get<std::vector<Params>>(value);
+                const auto& items = As<std::vector<Params>>(value);
                 if (!Count(items.size())) {
                     return false;
                 }
@@ -201,12 +234,7 @@ class Writer {
     uint8_t* p_;
 
   private:
-    void Bytes(const void* data, size_t size) {
-        if (size != 0) {
-            std::memcpy(p_, data, size);
-            p_ += size;
-        }
-    }
+    void Bytes(const void* data, size_t size) { p_ = CopyBytes(p_, data, size); }
 
     void Text(const std::string& text) {
         p_ = WriteVarUint(static_cast<uint32_t>(text.size()), p_);
@@ -240,28 +268,28 @@ class Writer {
                 *p_++ = kTagNull;
                 return;
             case ValueType::Bool:
-                *p_++ = std::get<bool>(value) ? kTagTrue : kTagFalse;
+                *p_++ = As<bool>(value) ? kTagTrue : kTagFalse;
                 return;
             case ValueType::Byte:
-                return Scalar(kTagByte, std::get<int8_t>(value));
+                return Scalar(kTagByte, As<int8_t>(value));
             case ValueType::Short:
-                return Scalar(kTagShort, std::get<int16_t>(value));
+                return Scalar(kTagShort, As<int16_t>(value));
             case ValueType::Int:
-                return Scalar(kTagInt, std::get<int32_t>(value));
+                return Scalar(kTagInt, As<int32_t>(value));
             case ValueType::Long:
-                return Scalar(kTagLong, std::get<int64_t>(value));
+                return Scalar(kTagLong, As<int64_t>(value));
             case ValueType::Float:
-                return Scalar(kTagFloat, std::get<float>(value));
+                return Scalar(kTagFloat, As<float>(value));
             case ValueType::Double:
-                return Scalar(kTagDouble, std::get<double>(value));
+                return Scalar(kTagDouble, As<double>(value));
             case ValueType::UtfString:
                 *p_++ = kTagUtfString;
-                return Text(std::get<std::string>(value));
+                return Text(As<std::string>(value));
             case ValueType::Object:
                 *p_++ = kTagObject;
-                return Object(std::get<Params>(value));
+                return Object(As<Params>(value));
             case ValueType::BoolArray: {
-                const auto& items = std::get<std::vector<bool>>(value);
+                const auto& items = As<std::vector<bool>>(value);
                 *p_++ = kTagBoolArray;
                 p_ = WriteVarUint(static_cast<uint32_t>(items.size()), p_);
                 for (bool b : items) {
@@ -270,19 +298,19 @@ class Writer {
                 return;
             }
             case ValueType::ByteArray:
-                return Array(kTagByteArray, std::get<std::vector<int8_t>>(value));
+                return Array(kTagByteArray, As<std::vector<int8_t>>(value));
             case ValueType::ShortArray:
-                return Array(kTagShortArray, std::get<std::vector<int16_t>>(value));
+                return Array(kTagShortArray, As<std::vector<int16_t>>(value));
             case ValueType::IntArray:
-                return Array(kTagIntArray, std::get<std::vector<int32_t>>(value));
+                return Array(kTagIntArray, As<std::vector<int32_t>>(value));
             case ValueType::LongArray:
-                return Array(kTagLongArray, std::get<std::vector<int64_t>>(value));
+                return Array(kTagLongArray, As<std::vector<int64_t>>(value));
             case ValueType::FloatArray:
-                return Array(kTagFloatArray, std::get<std::vector<float>>(value));
+                return Array(kTagFloatArray, As<std::vector<float>>(value));
             case ValueType::DoubleArray:
-                return Array(kTagDoubleArray, std::get<std::vector<double>>(value));
+                return Array(kTagDoubleArray, As<std::vector<double>>(value));
             case ValueType::UtfStringArray: {
-                const auto& items = std::get<std::vector<std::string>>(value);
+                const auto& items = As<std::vector<std::string>>(value);
                 *p_++ = kTagUtfStringArray;
                 p_ = WriteVarUint(static_cast<uint32_t>(items.size()), p_);
                 for (const std::string& s : items) {
@@ -291,7 +319,7 @@ class Writer {
                 return;
             }
             case ValueType::ObjectArray: {
-                const auto& items = std::get<std::vector<Params>>(value);
+                const auto& items = As<std::vector<Params>>(value);
                 *p_++ = kTagObjectArray;
                 p_ = WriteVarUint(static_cast<uint32_t>(items.size()), p_);
                 for (const Params& p : items) {

@@ -40,37 +40,6 @@ T LoadLittle(const uint8_t* p) {
     return value;
 }
 
-// Keys and most strings are short ASCII; checking that inline, a word at a time, saves a call per key.
-inline bool IsValidText(const uint8_t* p, size_t n) {
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    if (n >= 8 && n <= 16) {
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);  // overlaps the first word when n < 16
-        if (((a | b) & kHighBits) == 0) {
-            return true;
-        }
-    } else if (n >= 4 && n < 8) {
-        uint32_t a;
-        uint32_t b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        if (((a | b) & static_cast<uint32_t>(kHighBits)) == 0) {
-            return true;
-        }
-    } else if (n < 4) {
-        uint8_t bits = 0;
-        for (size_t i = 0; i < n; ++i) {
-            bits |= p[i];
-        }
-        if ((bits & 0x80) == 0) {
-            return true;
-        }
-    }
-    return IsValidUtf8(p, n);
-}
-
 class Decoder {
   public:
     Decoder(const uint8_t* begin, const uint8_t* end) : begin_(begin), p_(begin), end_(end) {}
@@ -122,7 +91,7 @@ class Decoder {
             if (keyLength > Remaining()) {
                 return Fail("truncated key");
             }
-            if (!IsValidText(p_, keyLength)) {
+            if (!IsValidUtf8(p_, keyLength)) {
                 return Fail("invalid UTF-8 in a key");
             }
             const std::string_view key(reinterpret_cast<const char*>(p_), keyLength);
@@ -189,7 +158,7 @@ class Decoder {
         if (length > Remaining()) {
             return Fail("string longer than the bytes left");
         }
-        if (!IsValidText(p_, length)) {
+        if (!IsValidUtf8(p_, length)) {
             return Fail("invalid UTF-8 in a string");
         }
         out.assign(reinterpret_cast<const char*>(p_), length);

@@ -98,13 +98,9 @@ Params::Params(Params&&) noexcept = default;
 Params& Params::operator=(const Params&) = default;
 Params& Params::operator=(Params&&) noexcept = default;
 
-size_t Params::Size() const { return entries_.size(); }
-bool Params::Empty() const { return entries_.empty(); }
 bool Params::Contains(std::string_view key) const { return Find(key) != nullptr; }
 void Params::Clear() { entries_.clear(); }
 void Params::Reserve(size_t count) { entries_.reserve(count); }
-const Entry* Params::begin() const { return entries_.data(); }
-const Entry* Params::end() const { return entries_.data() + entries_.size(); }
 
 bool Params::Remove(std::string_view key) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
@@ -155,11 +151,6 @@ Params& Params::Set(std::string key, Value value) {
         entries_.push_back(Entry{std::move(key), std::move(value)});
     }
     return *this;
-}
-
-Value& Params::AppendUnchecked(std::string_view key) {
-    // Built in place: moving a finished entry into the vector would visit the value twice.
-    return entries_.emplace_back(std::string(key), Null{}).value;
 }
 
 Params& Params::SetNull(std::string key) { return Set(std::move(key), Null{}); }

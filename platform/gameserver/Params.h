@@ -154,11 +154,27 @@ class Params {
 };
 
 struct Entry {
+    Entry() = default;
+    Entry(std::string k, Value v) : key(std::move(k)), value(std::move(v)) {}
+    // A key with a null value, the key built straight from the bytes (the decoder's case).
+    explicit Entry(std::string_view k) : key(k) {}
+
     std::string key;
     Value value;
 };
 
 inline ValueType TypeOf(const Value& value) { return static_cast<ValueType>(value.index()); }
+
+// Inline because the codec calls them for every object and entry.
+inline size_t Params::Size() const { return entries_.size(); }
+inline bool Params::Empty() const { return entries_.empty(); }
+inline const Entry* Params::begin() const { return entries_.data(); }
+inline const Entry* Params::end() const { return entries_.data() + entries_.size(); }
+
+inline Value& Params::AppendUnchecked(std::string_view key) {
+    // Built in place: moving a finished key or value into the vector costs a copy or a visit per entry.
+    return entries_.emplace_back(key).value;
+}
 
 // Value equality with the same floating-point rule as Params.
 bool ValuesEqual(const Value& a, const Value& b);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace gs {
+namespace gs::detail {
 
-bool IsValidUtf8(const uint8_t* data, size_t size) {
+bool IsValidUtf8Bytes(const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < size) {
         // Most text on the wire is ASCII: skip it eight bytes at a time.
@@ -59,4 +59,4 @@ bool IsValidUtf8(const uint8_t* data, size_t size) {
     return true;
 }
 
-}  // namespace gs
+}  // namespace gs::detail
