@@ -28,7 +28,11 @@ Vec2 AnchorPoint(const RectLayout& r) {
 
 }  // namespace
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) { LiveObjects().insert(this); }
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    static std::uint64_t nextId = 1;
+    id_ = nextId++;
+    LiveObjects().insert(this);
+}
 
 GameObject::~GameObject() {
     children_.clear();

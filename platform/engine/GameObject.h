@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ class GameObject {
     explicit GameObject(std::string name);
     // Whether this address is a live object (objects can be referred to after destruction).
     static bool IsAlive(const GameObject* object);
+    // A number no other object of this run has; with IsAlive it tells a live object from a new
+    // one at a reused address.
+    std::uint64_t id() const { return id_; }
     static std::size_t LiveCount();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -154,6 +158,7 @@ class GameObject {
     std::unique_ptr<GameObject> DetachFromParent();
 
     std::string name_;
+    std::uint64_t id_ = 0;
     bool active_ = true;
     bool pendingDestroy_ = false;
     GameObject* parent_ = nullptr;

@@ -22,17 +22,6 @@ PersistentHost* FindHost(std::uint64_t id) {
     return nullptr;
 }
 
-// Marks the lifetime of the object it sits on: its flag turns false when the object goes.
-class LifetimeWatch : public engine::Component {
-    LUDO_COMPONENT(LifetimeWatch)
-  public:
-    LifetimeWatch() = default;
-    // A copy watches the copied object with a flag of its own.
-    LifetimeWatch(const LifetimeWatch& other) : Component(other) {}
-    ~LifetimeWatch() override { *alive = false; }
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-};
-
 bool InDestroyedTree(const engine::GameObject* object) {
     for (const engine::GameObject* o = object; o; o = o->parent())
         if (o->destroyed()) return true;
@@ -105,13 +94,12 @@ HostRoutine CommonHost::Start(engine::Routine routine) {
 
 ObjectRef::ObjectRef(engine::GameObject* object) {
     if (!object || InDestroyedTree(object)) return;
-    auto* watch = object->GetComponent<LifetimeWatch>();
-    if (!watch) watch = object->AddComponent<LifetimeWatch>();
     object_ = object;
-    alive_ = watch->alive;
+    id_ = object->id();
 }
 
 engine::GameObject* ObjectRef::get() const {
-    if (!alive_ || !*alive_ || InDestroyedTree(object_)) return nullptr;
-    return object_;
+    // The id tells the object apart from a later one built at the same address.
+    if (!object_ || !engine::GameObject::IsAlive(object_) || object_->id() != id_) return nullptr;
+    return InDestroyedTree(object_) ? nullptr : object_;
 }

@@ -67,7 +67,6 @@ class CommonHost : public PersistentHost {
 
 // A weak reference to an object for routines that outlive whoever started them: `get()` turns
 // null once the object is destroyed or marked for destruction, and never touches freed memory.
-// The first reference to an object attaches a small watch component to it.
 class ObjectRef {
   public:
     ObjectRef() = default;
@@ -77,7 +76,7 @@ class ObjectRef {
 
   private:
     engine::GameObject* object_ = nullptr;
-    std::shared_ptr<const bool> alive_;
+    std::uint64_t id_ = 0;
 };
 
 // A weak reference to a component: null once the component or its object is gone.
