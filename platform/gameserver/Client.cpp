@@ -112,8 +112,19 @@ size_t Client::Pump() {
     }
     std::deque<detail::NetItem> items;
     impl.inbox.TakeAll(items);
-    const std::shared_ptr<bool> alive = impl.alive;
+    // Clears the flag however Pump ends (a throwing handler included), unless a handler destroyed the client.
+    struct PumpingFlag {
+        Impl& impl;
+        std::shared_ptr<bool> alive;
+        ~PumpingFlag() {
+            if (*alive) {
+                impl.pumping = false;
+            }
+        }
+    };
     impl.pumping = true;
+    const PumpingFlag flag{impl, impl.alive};
+    const std::shared_ptr<bool>& alive = flag.alive;
     size_t handled = 0;
     for (detail::NetItem& item : items) {
         // Items of an earlier connection attempt (after Disconnect and a new Connect) mean nothing now.
@@ -167,7 +178,6 @@ size_t Client::Pump() {
             return handled;  // a handler destroyed the client
         }
     }
-    impl.pumping = false;
     return handled;
 }
 
