@@ -263,11 +263,15 @@ SendStatus Client::PlayerToSpectator(int32_t roomId) {
 }
 
 Expected<void, std::string> Client::StartLagMonitor(std::chrono::milliseconds interval, int window) {
+    const char* refusal = nullptr;
     if (impl_->link != Link::Connected) {
-        return MakeUnexpected(std::string("lag monitor not started: not connected"));
+        refusal = "lag monitor not started: not connected";
+    } else if (interval.count() <= 0 || window <= 0) {
+        refusal = "lag monitor not started: interval and window must be positive";
     }
-    if (interval.count() <= 0 || window <= 0) {
-        return MakeUnexpected(std::string("lag monitor not started: interval and window must be positive"));
+    if (refusal != nullptr) {
+        impl_->Log(std::string("gs: ") + refusal);
+        return MakeUnexpected(std::string(refusal));
     }
     impl_->lagRunning = true;
     impl_->lagWindow = static_cast<size_t>(window);
