@@ -1,0 +1,213 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/render/Window.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vec2;
+
+class ScrollProbe : public engine::Component, public engine::ScrollHandler {
+    LUDO_COMPONENT(ScrollProbe)
+  public:
+    std::vector<float> amounts;
+    void OnScroll(float amount) override { amounts.push_back(amount); }
+};
+
+class TypingProbe : public engine::KeyboardHandler {
+  public:
+    std::string typed;
+    std::vector<KeyCode> keys;
+    void OnTextInput(const std::string& utf8) override { typed += utf8; }
+    void OnKey(KeyCode key) override { keys.push_back(key); }
+    void OnFocusLost() override {}
+};
+
+// The window runs on SDL's dummy video driver: a real window and renderer without a display.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        ASSERT_TRUE(window.Open("Ludo", {450, 800}, &error)) << error;
+        // The newest window is this test's (windows of earlier tests in the process are closed).
+        for (Uint32 id = 1; id < 1000; ++id)
+            if (SDL_GetWindowFromID(id)) windowId = id;
+        canvas = engine.CreateObject("Canvas");
+        canvas->Stretch();
+    }
+
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = windowId;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        Push(e);
+    }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+    void WindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+        Push(e);
+    }
+    engine::GameObject* Target(int* clicks) {
+        engine::GameObject* o = engine.CreateObject("target", canvas);
+        o->SetSize({200, 200});  // the middle of the screen: 260..460 x 540..740
+        o->AddComponent<engine::Image>();
+        o->AddComponent<engine::Button>()->onClick.AddListener([clicks] { ++*clicks; });
+        return o;
+    }
+
+    engine::Engine engine;
+    engine::Window window;  // closed before the engine goes
+    engine::GameObject* canvas = nullptr;
+    Uint32 windowId = 1;
+};
+
+TEST_F(WindowTest, APressAndReleaseTapTheObjectUnderThePointer) {
+    int clicks = 0;
+    Target(&clicks);
+    // 450 x 800 shows the 720 x 1280 screen at 0.625: the window's middle is the screen's.
+    Mouse(SDL_MOUSEBUTTONDOWN, 225, 400);
+    Mouse(SDL_MOUSEBUTTONUP, 225, 400);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+    // Near the top of the window is far above the target.
+    Mouse(SDL_MOUSEBUTTONDOWN, 225, 20);
+    Mouse(SDL_MOUSEBUTTONUP, 225, 20);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, ADragScrollsInsteadOfTapping) {
+    int clicks = 0;
+    engine::GameObject* target = Target(&clicks);
+    auto* probe = target->AddComponent<ScrollProbe>();
+    Mouse(SDL_MOUSEBUTTONDOWN, 225, 400);
+    Mouse(SDL_MOUSEMOTION, 225, 380);  // 20 pixels up: 32 layout units
+    Mouse(SDL_MOUSEMOTION, 225, 370);
+    Mouse(SDL_MOUSEBUTTONUP, 225, 370);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 0);
+    float total = 0;
+    for (float a : probe->amounts) total += a;
+    EXPECT_NEAR(total, 48, 1);  // content follows the pointer upwards
+}
+
+TEST_F(WindowTest, TheWheelScrollsAtThePointer) {
+    int clicks = 0;
+    auto* probe = Target(&clicks)->AddComponent<ScrollProbe>();
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = windowId;
+    e.wheel.y = 1;
+    e.wheel.preciseY = 1;
+    e.wheel.mouseX = 225;
+    e.wheel.mouseY = 400;
+    Push(e);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(probe->amounts.size(), 1u);
+    EXPECT_LT(probe->amounts[0], 0);  // away from the user: the content comes down
+}
+
+TEST_F(WindowTest, KeysAndTypedTextReachTheEngine) {
+    TypingProbe typing;
+    engine.input().SetFocus(&typing);
+    Key(SDLK_RETURN);
+    Key(SDLK_BACKSPACE);
+    Key(SDLK_LEFT);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = windowId;
+    std::strcpy(text.text.text, "₹5");
+    Push(text);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(typing.typed, "₹5");
+    EXPECT_EQ(typing.keys, (std::vector<KeyCode>{KeyCode::Return, KeyCode::Backspace, KeyCode::Left}));
+    engine.input().SetFocus(nullptr);
+
+    for (const SDL_Keycode back : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        Key(back);
+        ASSERT_TRUE(window.PumpEvents(engine));
+        engine.Step(1.0 / 60);
+        EXPECT_TRUE(engine.input().GetKeyDown(KeyCode::Escape)) << back;
+    }
+}
+
+TEST_F(WindowTest, FocusAndMinimiseBecomeFocusAndPause) {
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    EXPECT_FALSE(engine.focused());
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    EXPECT_TRUE(engine.focused());
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    EXPECT_TRUE(engine.paused());
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(window.PumpEvents(engine));
+    EXPECT_FALSE(engine.paused());
+}
+
+TEST_F(WindowTest, QuittingEndsTheLoopAndASecondOpenIsRefused) {
+    std::string error;
+    EXPECT_FALSE(window.Open("again", {450, 800}, &error));
+    EXPECT_FALSE(error.empty());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(window.PumpEvents(engine));
+}
+
+TEST_F(WindowTest, PresentsFramesAndWritesScreenshotsThroughItsRenderer) {
+    int clicks = 0;
+    Target(&clicks);
+    window.Present(engine);
+    engine::Renderer* renderer = window.renderer();
+    ASSERT_NE(renderer, nullptr);
+    engine.SetRenderer(renderer);
+    engine.Step(1.0 / 60);  // presents at the end of the frame
+    engine.SetRenderer(nullptr);
+    engine::DrawList list;
+    engine.BuildDrawList(list);
+    const auto path = std::filesystem::temp_directory_path() / "ludo_window_test.png";
+    std::string error;
+    ASSERT_TRUE(renderer->WritePng(list, engine.screenSize(), path.string(), &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
