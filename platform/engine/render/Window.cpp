@@ -175,10 +175,8 @@ bool Window::PumpEvents(Engine& engine) {
                 if (!w.dragging) input.QueueTap(w.pressPoint);
                 break;
             case SDL_MOUSEWHEEL: {
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
                 Vec2 p;
-                if (!w.ToLayout(mx, my, &p)) break;
+                if (!w.ToLayout(e.wheel.mouseX, e.wheel.mouseY, &p)) break;
                 float notches = e.wheel.preciseY;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
                 // Turning the wheel away from the user shows what is above: content moves down.
