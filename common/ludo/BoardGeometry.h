@@ -28,6 +28,24 @@
 //   p = 52 ... 56 the home column squares 53 + 6 s + (p - 52),
 //   p = 57       its home square 58 + 6 s.
 // A move of n squares takes a token from tokenPlace p to p + n, and only when p + n <= 57.
+//
+// The squares on the 15 x 15 grid (columns left to right, rows top to bottom; a digit marks a yard
+// spot of that seat, `YardCell`):
+//     .  .  .  .  .  . 24 25 26  .  .  .  .  .  .
+//     .  1  .  .  1  . 23 65 27  .  2  .  .  2  .
+//     .  .  .  .  .  . 22 66 28  .  .  .  .  .  .
+//     .  .  .  .  .  . 21 67 29  .  .  .  .  .  .
+//     .  1  .  .  1  . 20 68 30  .  2  .  .  2  .
+//     .  .  .  .  .  . 19 69 31  .  .  .  .  .  .
+//    13 14 15 16 17 18  . 70  . 32 33 34 35 36 37
+//    12 59 60 61 62 63 64  . 76 75 74 73 72 71 38
+//    11 10  9  8  7  6  . 58  . 44 43 42 41 40 39
+//     .  .  .  .  .  .  5 57 45  .  .  .  .  .  .
+//     .  0  .  .  0  .  4 56 46  .  3  .  .  3  .
+//     .  .  .  .  .  .  3 55 47  .  .  .  .  .  .
+//     .  .  .  .  .  .  2 54 48  .  .  .  .  .  .
+//     .  0  .  .  0  .  1 53 49  .  3  .  .  3  .
+//     .  .  .  .  .  . 52 51 50  .  .  .  .  .  .
 
 #include <array>
 #include <span>

@@ -10,7 +10,7 @@
 // capture or a token reaching home gives the same player another roll. A turn whose time runs out is
 // missed (MissTurn); after `missLimit` misses the player is removed.
 //
-// Value semantics: copying a Game copies the whole state (a few hundred bytes, no heap).
+// Value semantics: copying a Game copies the whole state (under a kilobyte, no heap).
 
 #include <array>
 #include <optional>
