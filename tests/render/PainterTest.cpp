@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/art/Sprites.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -217,6 +219,32 @@ TEST_F(PainterTest, TheRupeeSignHasGlyphsAndBadTextDoesNotCrash) {
     const PixelImage image = Draw(list, {150, 100});
     EXPECT_GT(Ink(image, kBackground, 0, 0, 50, 50), 40);
     EXPECT_EQ(Ink(image, kBackground, 0, 50, 150, 100), 0);
+}
+
+TEST_F(PainterTest, FadingTextKeepsItsPlaceAndDims) {
+    list.clearColor = Color::Black();
+    auto label = TextAt("<b>Fade</b> out", {0, 0, 200, 60}, 36);
+    label.rich = true;
+    label.color = Color::White();
+    list.commands.push_back(label);
+    engine::render::SoftwareTarget target;  // one painter for both frames, as in a window
+    ASSERT_TRUE(target.Render(list, {200, 60}, 200, 60, nullptr));
+    const PixelImage opaque = target.Pixels();
+    list.commands[0].color.a = 0.25f;
+    ASSERT_TRUE(target.Render(list, {200, 60}, 200, 60, nullptr));
+    const PixelImage faded = target.Pixels();
+    int brightest = 0, fadedBrightest = 0, moved = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const int a = opaque.At(x, y)[0], b = faded.At(x, y)[0];
+            brightest = std::max(brightest, a);
+            fadedBrightest = std::max(fadedBrightest, b);
+            if ((a == 0) != (b == 0) && a > 16) ++moved;
+        }
+    }
+    EXPECT_GT(brightest, 240);
+    EXPECT_NEAR(fadedBrightest, 64, 6);
+    EXPECT_EQ(moved, 0);
 }
 
 TEST_F(PainterTest, ASoftwareRendererKeepsThePresentedFrame) {

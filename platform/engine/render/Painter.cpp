@@ -322,25 +322,48 @@ Painter::TextTexture* Painter::Text(const std::string& text, int pixelSize, bool
 void Painter::DrawText(const DrawCommand& cmd, const PixelMapping& mapping) {
     if (cmd.text.empty()) return;
     const Placement at = Placement::Of(cmd.rect, cmd.rotation, mapping);
-    const TextStyle base{cmd.fontStyle == FontStyle::Bold, false, cmd.color, cmd.fontSize};
-    std::vector<TextRun> runs;
-    if (cmd.rich)
-        runs = ParseRichText(cmd.text, base);
-    else
-        runs.push_back({cmd.text, base});
-    TextBox box;
-    box.size = {2 * at.half.x, 2 * at.half.y};
-    box.pixelsPerUnit = mapping.scale;
-    box.alignment = cmd.alignment;
-    box.wrap = cmd.wrap;
-    box.shrinkToFit = cmd.shrinkToFit;
-    const TextBlock block = LayoutText(runs, box, Fonts::Instance());
+    auto sixteenths = [](float v) { return static_cast<int>(std::lround(v * 16)); };
+    const std::uint32_t rgb =
+        (std::uint32_t{Byte(cmd.color.r)} << 16) | (std::uint32_t{Byte(cmd.color.g)} << 8) | Byte(cmd.color.b);
+    LayoutKey key{cmd.text,
+                  cmd.rich,
+                  sixteenths(cmd.fontSize),
+                  sixteenths(2 * at.half.x),
+                  sixteenths(2 * at.half.y),
+                  sixteenths(mapping.scale),
+                  cmd.fontStyle,
+                  cmd.alignment,
+                  cmd.wrap,
+                  cmd.shrinkToFit,
+                  rgb};
+    auto found = layouts_.find(key);
+    if (found == layouts_.end()) {
+        // Laid out at full opacity; the command's alpha is applied when drawing, so fading text
+        // keeps its layout.
+        const TextStyle base{
+            cmd.fontStyle == FontStyle::Bold, false, {cmd.color.r, cmd.color.g, cmd.color.b, 1}, cmd.fontSize};
+        std::vector<TextRun> runs;
+        if (cmd.rich)
+            runs = ParseRichText(cmd.text, base);
+        else
+            runs.push_back({cmd.text, base});
+        TextBox box;
+        box.size = {2 * at.half.x, 2 * at.half.y};
+        box.pixelsPerUnit = mapping.scale;
+        box.alignment = cmd.alignment;
+        box.wrap = cmd.wrap;
+        box.shrinkToFit = cmd.shrinkToFit;
+        found = layouts_.emplace(std::move(key), CachedLayout{LayoutText(runs, box, Fonts::Instance()), 0}).first;
+    }
+    found->second.lastUsed = frame_;
+    const TextBlock& block = found->second.block;
     const Vec2 corner = at.centre - at.half;
     for (const PlacedText& piece : block.pieces) {
         if (piece.text.find_first_not_of(' ') == std::string::npos) continue;
         TextTexture* t = Text(piece.text, piece.pixelSize, piece.style.bold, piece.style.italic);
         if (!t) continue;
-        Modulate(t->texture, piece.style.color);
+        const Color c = piece.style.color;
+        Modulate(t->texture, {c.r, c.g, c.b, c.a * cmd.color.a});
         SDL_FRect dst{corner.x + piece.x, corner.y + piece.y, static_cast<float>(t->w), static_cast<float>(t->h)};
         if (cmd.rotation == 0) {
             // Glyphs are drawn at their own pixel size: whole pixels keep them crisp.
@@ -352,14 +375,18 @@ void Painter::DrawText(const DrawCommand& cmd, const PixelMapping& mapping) {
 }
 
 void Painter::Evict() {
-    if (texts_.size() <= kTextCacheSoftLimit) return;
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
+    if (texts_.size() > kTextCacheSoftLimit) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
         }
+    }
+    if (layouts_.size() > kTextCacheSoftLimit) {
+        std::erase_if(layouts_, [this](const auto& entry) { return frame_ - entry.second.lastUsed > kTextKeepFrames; });
     }
 }
 

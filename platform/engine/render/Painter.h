@@ -12,6 +12,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/art/PixelImage.h"
 #include "platform/engine/render/Geometry.h"
+#include "platform/engine/render/TextLayout.h"
 
 namespace engine {
 class Sprites;
@@ -54,6 +55,21 @@ class Painter {
         std::uint64_t lastUsed = 0;
     };
     using TextKey = std::tuple<std::string, int, bool, bool>;
+    // Everything a text's layout depends on (sizes in 1/16 pixels, the colour without alpha).
+    struct LayoutKey {
+        std::string text;
+        bool rich;
+        int fontSize, width, height, scale;
+        FontStyle style;
+        TextAnchor alignment;
+        bool wrap, shrink;
+        std::uint32_t rgb;
+        auto operator<=>(const LayoutKey&) const = default;
+    };
+    struct CachedLayout {
+        TextBlock block;
+        std::uint64_t lastUsed = 0;
+    };
 
     void DrawShape(const DrawCommand& cmd, const PixelMapping& mapping);
     void DrawSprite(const DrawCommand& cmd, const PixelMapping& mapping);
@@ -74,6 +90,7 @@ class Painter {
     std::uint64_t frame_ = 0;
     std::map<std::string, SpriteTextures, std::less<>> sprites_;
     std::map<TextKey, TextTexture> texts_;
+    std::map<LayoutKey, CachedLayout> layouts_;
     Mesh mesh_;
     std::vector<SDL_Vertex> vertices_;
 };
