@@ -120,4 +120,18 @@ TEST(BoardPictureTest, YardSpotsStartSquaresAndColumnsCarryTheirColours) {
     EXPECT_TRUE(close(pixel(CellCenter(TrackCell(3))), engine::Color::White()));
 }
 
+TEST(BoardPictureTest, TokenPinsStandOnTheirFoot) {
+    for (const char* name : {"token_red", "token_green", "token_yellow", "token_blue"}) {
+        const auto token = engine::Sprites::Instance().Get(name);
+        ASSERT_NE(token, nullptr);
+        auto alpha = [&](float x, float yUp) {
+            return token->At(static_cast<int>(x * token->width), static_cast<int>((1 - yUp) * token->height))[3];
+        };
+        EXPECT_EQ(alpha(kTokenFoot.x, kTokenFoot.y + 0.06f), 255) << name;  // the pin just above its tip
+        EXPECT_LT(alpha(kTokenFoot.x, kTokenFoot.y - 0.06f), 160) << name;  // only shadow below it
+        EXPECT_EQ(alpha(0.5f, 0.64f), 255) << name;                         // the head
+        EXPECT_EQ(alpha(0.02f, 0.98f), 0) << name;
+    }
+}
+
 }  // namespace

@@ -109,6 +109,22 @@ TEST_F(WindowTest, APressAndReleaseTapTheObjectUnderThePointer) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WindowTest, AWideWindowLetterboxesAndIgnoresTapsInTheBars) {
+    int clicks = 0;
+    Target(&clicks);
+    SDL_SetWindowSize(SDL_GetWindowFromID(windowId), 900, 800);
+    window.PumpEvents(engine);
+    window.Present(engine);  // the screen now sits in the middle 450 pixels
+    // The target (layout 260..460) is at window x 387..512 now; stretched it would be 325..575.
+    for (const int x : {100, 340, 500}) {
+        Mouse(SDL_MOUSEBUTTONDOWN, x, 400);
+        Mouse(SDL_MOUSEBUTTONUP, x, 400);
+        ASSERT_TRUE(window.PumpEvents(engine));
+        engine.Step(1.0 / 60);
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WindowTest, ADragScrollsInsteadOfTapping) {
     int clicks = 0;
     engine::GameObject* target = Target(&clicks);

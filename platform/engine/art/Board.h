@@ -52,6 +52,10 @@ Vec2 HomeCenter(BoardColor color);
 Vec2 YardSpot(BoardColor color, int place);
 float YardSpotRadius();
 
+// Where a token picture's pin stands, in picture-local units (0..1, y up): put this point of a
+// "token_*" picture on a cell centre to make the pin stand on that cell.
+constexpr Vec2 kTokenFoot{0.5f, 0.13f};
+
 // The colour each yard is painted in.
 Color BoardColorValue(BoardColor color);
 

@@ -12,9 +12,6 @@ class Canvas;
 // Pieces.cpp
 // A glossy pin in one of the four board colours (0 red, 1 green, 2 yellow, 3 blue).
 PixelImage MakeToken(int colour, int size);
-// Where the pin's tip stands, in picture-local units (0..1, y up): place this point on a cell
-// centre to make the pin stand on the cell.
-constexpr Vec2 kTokenFoot{0.5f, 0.13f};
 // A white die showing `face` (1..6) with a soft shadow.
 PixelImage MakeDice(int face, int size);
 // Frame 0..5 of a rolling die: tilted, blurred by its spin, faces changing.
