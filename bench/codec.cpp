@@ -223,10 +223,11 @@ const bool kRegistered = [] {
         {"decode/gs", DecodeOurs}, {"decode/msgpack", DecodeMsgpack}, {"decode/json", DecodeJson},
     };
     for (const Message& m : Messages()) {
-        for (const auto& [name, fn] : kinds) {
+        for (const auto& kind : kinds) {
             const Params* params = &m.params;
-            benchmark::RegisterBenchmark((std::string(m.name) + "/" + name).c_str(),
-                                         [fn, params](benchmark::State& state) { fn(state, *params); });
+            const Fn run = kind.second;
+            benchmark::RegisterBenchmark((std::string(m.name) + "/" + kind.first).c_str(),
+                                         [run, params](benchmark::State& state) { run(state, *params); });
         }
     }
     return true;
