@@ -30,6 +30,8 @@ void PushTokenService::Start() {
     }
 }
 
+PushTokenService::~PushTokenService() { OnDestroy(); }
+
 void PushTokenService::OnDestroy() {
     alive_.reset();
     if (tokenListener_) device::Push::RemoveTokenReceivedListener(tokenListener_);

@@ -13,6 +13,8 @@ class PushTokenService : public engine::Component {
     PushTokenService() = default;
     // A copy subscribes on its own when it starts.
     PushTokenService(const PushTokenService& other) : Component(other) {}
+    // Also unsubscribes here: an engine that shuts down destroys its objects without OnDestroy.
+    ~PushTokenService() override;
 
     bool subscribed() const { return tokenListener_ != 0; }
 
