@@ -1,0 +1,310 @@
+#include "server/Settings.h"
+
+#include <toml++/toml.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+// Reads typed values out of one TOML table, collecting the first error with the key's full name.
+class Reader {
+  public:
+    Reader(const toml::table* table, std::string prefix, std::string& error)
+        : table_(table), prefix_(std::move(prefix)), error_(error) {}
+
+    Reader Sub(std::string_view key) const {
+        const toml::table* sub = nullptr;
+        if (table_ != nullptr) {
+            if (const toml::node* node = table_->get(key); node != nullptr) {
+                sub = node->as_table();
+                if (sub == nullptr) {
+                    Fail(key, "must be a table");
+                }
+            }
+        }
+        return Reader(sub, prefix_ + std::string(key) + ".", error_);
+    }
+
+    const toml::node* Node(std::string_view key) const { return table_ != nullptr ? table_->get(key) : nullptr; }
+    bool Has(std::string_view key) const { return Node(key) != nullptr; }
+
+    void Text(std::string_view key, std::string& out) const {
+        if (const toml::node* n = Node(key)) {
+            if (auto v = n->value<std::string>(); v && n->is_string()) {
+                out = *v;
+            } else {
+                Fail(key, "must be a string");
+            }
+        }
+    }
+    void Bool(std::string_view key, bool& out) const {
+        if (const toml::node* n = Node(key)) {
+            if (n->is_boolean()) {
+                out = n->as_boolean()->get();
+            } else {
+                Fail(key, "must be true or false");
+            }
+        }
+    }
+    template <class Int>
+    void Integer(std::string_view key, Int& out, int64_t low, int64_t high) const {
+        if (const toml::node* n = Node(key)) {
+            if (!n->is_integer()) {
+                return Fail(key, "must be an integer");
+            }
+            int64_t v = n->as_integer()->get();
+            if (v < low || v > high) {
+                return Fail(key, "must be between " + std::to_string(low) + " and " + std::to_string(high));
+            }
+            out = static_cast<Int>(v);
+        }
+    }
+    void Number(std::string_view key, double& out, double low, double high) const {
+        if (const toml::node* n = Node(key)) {
+            if (!n->is_number()) {
+                return Fail(key, "must be a number");
+            }
+            double v = n->is_integer() ? static_cast<double>(n->as_integer()->get()) : n->as_floating_point()->get();
+            if (v < low || v > high) {
+                return Fail(key, "must be between " + std::to_string(low) + " and " + std::to_string(high));
+            }
+            out = v;
+        }
+    }
+    void TextList(std::string_view key, std::vector<std::string>& out) const {
+        if (const toml::node* n = Node(key)) {
+            const toml::array* array = n->as_array();
+            if (array == nullptr) {
+                return Fail(key, "must be a list of strings");
+            }
+            out.clear();
+            for (const toml::node& e : *array) {
+                if (!e.is_string()) {
+                    return Fail(key, "must be a list of strings");
+                }
+                out.push_back(e.as_string()->get());
+            }
+        }
+    }
+    // Each element of a list of tables, as a Reader.
+    template <class Fn>
+    void Tables(std::string_view key, Fn each) const {
+        if (const toml::node* n = Node(key)) {
+            const toml::array* array = n->as_array();
+            if (array == nullptr) {
+                return Fail(key, "must be a list of tables");
+            }
+            for (size_t i = 0; i < array->size(); ++i) {
+                const toml::table* t = (*array)[i].as_table();
+                if (t == nullptr) {
+                    return Fail(key, "must be a list of tables");
+                }
+                each(Reader(t, prefix_ + std::string(key) + "[" + std::to_string(i) + "].", error_));
+            }
+        }
+    }
+    const toml::table* Table() const { return table_; }
+    void Fail(std::string_view key, const std::string& what) const {
+        if (error_.empty()) {
+            error_ = prefix_ + std::string(key) + ": " + what;
+        }
+    }
+
+  private:
+    const toml::table* table_;
+    std::string prefix_;
+    std::string& error_;
+};
+
+void ReadTables(const Reader& r, Settings& s) {
+    r.Integer("seat_hold_seconds", s.seatHoldSeconds, 1, 3600);
+    for (int m = 0; m < kTableModeCount; ++m) {
+        const char* name = TableModeName(static_cast<TableMode>(m));
+        if (!r.Has(name)) {
+            continue;
+        }
+        s.tables[m].clear();
+        r.Tables(name, [&](const Reader& t) {
+            TableSetting table;
+            t.Number("boot", table.boot, 0, 1e9);
+            t.Number("commission", table.commission, 0, 100);
+            t.Integer("totalPlayer", table.totalPlayer, 2, 4);
+            t.Integer("totalWinPlayer", table.totalWinPlayer, 1, 3);
+            if (table.totalPlayer != 2 && table.totalPlayer != 4) {
+                t.Fail("totalPlayer", "must be 2 or 4");
+            }
+            if (!t.Has("boot")) {
+                t.Fail("boot", "is required");
+            }
+            s.tables[m].push_back(table);
+        });
+    }
+}
+
+void ReadAll(const Reader& root, Settings& s) {
+    Reader server = root.Sub("server");
+    server.Text("bind", s.bind);
+    server.Integer("port", s.port, 0, 65535);
+    server.Integer("http_port", s.httpPort, 0, 65535);
+    server.Text("name", s.serverName);
+    server.Integer("max_frame", s.maxFrame, 64, 1048576);
+    server.Integer("idle_timeout_seconds", s.idleTimeoutSeconds, 1, 86400);
+    server.Integer("handshake_timeout_seconds", s.handshakeTimeoutSeconds, 1, 600);
+    server.Integer("max_outbound_bytes", s.maxOutboundBytes, 65536, int64_t{1} << 32);
+    server.Integer("max_user_variables", s.maxUserVariables, 1, 10000);
+    server.Integer("max_message_length", s.maxMessageLength, 1, 65536);
+    server.Integer("room_tick_milliseconds", s.roomTickMilliseconds, 10, 60000);
+    server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
+    server.Text("data_dir", s.dataDir);
+
+    Reader rate = root.Sub("rate_limit");
+    rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);
+    rate.Number("burst", s.burst, 1, 1e6);
+    rate.Integer("kick_after_refused", s.kickAfterRefused, 1, 1000000);
+
+    Reader login = root.Sub("login");
+    login.Text("marker_key", s.markerKey);
+    login.Text("marker_value", s.markerValue);
+    login.Text("test_phone", s.testPhone);
+
+    Reader version = root.Sub("version");
+    version.Text("minimum", s.minimumClientVersion);
+    version.Text("update_link", s.updateLink);
+
+    Reader otp = root.Sub("otp");
+    otp.Integer("length", s.otpLength, 4, 10);
+    otp.Integer("expiry_seconds", s.otpExpirySeconds, 10, 86400);
+    otp.Integer("max_tries", s.otpMaxTries, 1, 100);
+    otp.Integer("resend_interval_seconds", s.otpResendSeconds, 0, 3600);
+    otp.Integer("max_per_hour", s.otpMaxPerHour, 1, 1000);
+
+    Reader session = root.Sub("session");
+    session.Integer("token_days", s.tokenDays, 1, 3650);
+    session.Integer("max_tokens_per_account", s.maxTokensPerAccount, 1, 100);
+    session.Integer("sign_up_window_seconds", s.signUpWindowSeconds, 10, 86400);
+
+    Reader economy = root.Sub("economy");
+    std::string mode = s.realMoney ? "real" : "play";
+    economy.Text("mode", mode);
+    if (mode != "play" && mode != "real") {
+        economy.Fail("mode", "must be \"play\" or \"real\"");
+    }
+    s.realMoney = mode == "real";
+    economy.Integer("starting_balance_paise", s.startingBalancePaise, 0, int64_t{1} << 40);
+
+    ReadTables(root.Sub("tables"), s);
+
+    Reader links = root.Sub("links");
+    links.Text("youtubeLink", s.youtubeLink);
+    links.Text("whatsAppLink", s.whatsAppLink);
+    links.Text("gameRuleLink", s.gameRuleLink);
+    links.Text("privacyPolicyLink", s.privacyPolicyLink);
+    links.Text("termsAndConditionLink", s.termsAndConditionLink);
+    links.Text("contactUsLink", s.contactUsLink);
+
+    Reader limits = root.Sub("limits");
+    limits.Integer("minDeposit", s.minDeposit, 0, 100000000);
+    limits.Integer("maxDeposit", s.maxDeposit, 0, 100000000);
+    limits.Integer("minWithdraw", s.minWithdraw, 0, 100000000);
+    limits.Integer("maxWithdraw", s.maxWithdraw, 0, 100000000);
+    limits.Number("withdrawalCommission", s.withdrawalCommission, 0, 100);
+    limits.Number("withdrawalCommissionAbove", s.withdrawalCommissionAbove, 0, 100);
+
+    root.Sub("content").Text("whatsappContent", s.whatsappContent);
+
+    Reader assets = root.Sub("assets");
+    assets.Integer("ludo", s.ludoAssetVersion, 0, 1000000);
+    assets.Integer("teenPattiVersion", s.teenPattiVersion, 0, 1000000);
+
+    Reader bonus = root.Sub("daily_bonus");
+    bonus.Bool("show_panel", s.dailyBonusPanel);
+    if (bonus.Has("days")) {
+        s.dailyBonus.clear();
+        bonus.Tables("days", [&](const Reader& d) {
+            DailyBonusDay day;
+            d.Integer("day", day.day, 1, 366);
+            d.Integer("data", day.bonus, 0, 1000000);
+            s.dailyBonus.push_back(day);
+        });
+    }
+
+    Reader http = root.Sub("http");
+    http.Text("public_base", s.publicHttpBase);
+    Reader pages = http.Sub("pages");
+    if (const toml::table* t = pages.Table()) {
+        s.pages.clear();
+        for (const auto& [key, node] : *t) {
+            if (!node.is_string()) {
+                pages.Fail(key.str(), "must be a string");
+                continue;
+            }
+            s.pages.emplace_back("/" + std::string(key.str()), node.as_string()->get());
+        }
+    }
+
+    if (root.Has("zones")) {
+        s.zones.clear();
+        root.Tables("zones", [&](const Reader& z) {
+            ZoneSetting zone;
+            z.Text("name", zone.name);
+            z.Bool("commands", zone.commands);
+            z.TextList("groups", zone.groups);
+            if (zone.name.empty()) {
+                z.Fail("name", "is required");
+            }
+            s.zones.push_back(std::move(zone));
+        });
+    }
+}
+
+}  // namespace
+
+const char* TableModeName(TableMode mode) {
+    static constexpr const char* kNames[] = {"classic", "score", "quick", "turbo", "ninja"};
+    return kNames[static_cast<int>(mode)];
+}
+
+std::string Settings::HttpBase() const {
+    if (!publicHttpBase.empty()) {
+        return publicHttpBase;
+    }
+    return "http://" + bind + ":" + std::to_string(httpPort);
+}
+
+gs::Expected<Settings, std::string> ParseSettings(const std::string& text) {
+    Settings settings;
+    settings.zones = {ZoneSetting{"vizuzerad", true, {"default"}}, ZoneSetting{"BasicExamples", false, {"default"}}};
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& e) {
+        std::ostringstream where;
+        where << "line " << e.source().begin.line << ": " << e.description();
+        return gs::MakeUnexpected(where.str());
+    }
+    std::string error;
+    ReadAll(Reader(&root, "", error), settings);
+    if (!error.empty()) {
+        return gs::MakeUnexpected(error);
+    }
+    return settings;
+}
+
+gs::Expected<Settings, std::string> LoadSettings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return gs::MakeUnexpected("cannot read " + path);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = ParseSettings(text.str());
+    if (!parsed) {
+        return gs::MakeUnexpected(path + ": " + parsed.Error());
+    }
+    return parsed;
+}
+
+}  // namespace server

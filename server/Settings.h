@@ -1,0 +1,116 @@
+#pragma once
+
+// Everything the server can be told: read from a TOML file (config/ludo-server.toml holds the local
+// defaults), then overridden by the command line. Nothing secret has a default in the code.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gameserver/Expected.h"
+
+namespace server {
+
+// One entry of a mode's published table list.
+struct TableSetting {
+    double boot = 0;        // entry fee in rupees
+    double commission = 0;  // percent of the pot kept by the house
+    int totalPlayer = 2;    // 2 or 4
+    int totalWinPlayer = 1;
+};
+
+enum class TableMode : uint8_t { Classic, Score, Quick, Turbo, Ninja };
+inline constexpr int kTableModeCount = 5;
+// "classic", "score", "quick", "turbo", "ninja": the settings' table names and the lists' "type".
+const char* TableModeName(TableMode mode);
+
+struct ZoneSetting {
+    std::string name;
+    bool commands = true;  // whether the zone answers the Ludo extension commands
+    std::vector<std::string> groups{"default"};
+};
+
+struct DailyBonusDay {
+    int day = 0;
+    int bonus = 0;
+};
+
+struct Settings {
+    // [server]
+    std::string bind = "127.0.0.1";
+    uint16_t port = 9933;
+    uint16_t httpPort = 9980;
+    std::string serverName = "ludo-server";
+    uint32_t maxFrame = 1048576;
+    int idleTimeoutSeconds = 120;
+    int handshakeTimeoutSeconds = 10;
+    size_t maxOutboundBytes = 4 * 1024 * 1024;  // a client that lets more pile up is dropped
+    int maxUserVariables = 64;
+    size_t maxMessageLength = 1000;
+    int roomTickMilliseconds = 250;
+    std::string dataDir;
+
+    // [rate_limit]
+    double messagesPerSecond = 40;
+    double burst = 80;
+    int kickAfterRefused = 400;
+
+    // [login]
+    std::string markerKey = "mk";
+    std::string markerValue;
+    std::string testPhone;
+
+    // [version]
+    std::string minimumClientVersion = "1.0.0";
+    std::string updateLink;
+
+    // [otp]
+    int otpLength = 6;
+    int otpExpirySeconds = 300;
+    int otpMaxTries = 5;
+    int otpResendSeconds = 30;
+    int otpMaxPerHour = 10;
+
+    // [session]
+    int tokenDays = 30;
+    int maxTokensPerAccount = 8;
+    int signUpWindowSeconds = 900;  // how long a verified new number may take to finish the sign-up form
+
+    // [economy]
+    bool realMoney = false;
+    int64_t startingBalancePaise = 10000;
+
+    // [tables]
+    std::vector<TableSetting> tables[kTableModeCount];
+    int seatHoldSeconds = 60;
+
+    // [links], [limits], [content]
+    std::string youtubeLink, whatsAppLink, gameRuleLink, privacyPolicyLink, termsAndConditionLink, contactUsLink;
+    int minDeposit = 10, maxDeposit = 10000, minWithdraw = 100, maxWithdraw = 10000;
+    double withdrawalCommission = 0, withdrawalCommissionAbove = 0;
+    std::string whatsappContent;
+
+    // [assets], [daily_bonus]
+    int ludoAssetVersion = 1;
+    int teenPattiVersion = 0;
+    bool dailyBonusPanel = false;
+    std::vector<DailyBonusDay> dailyBonus;
+
+    // [http]
+    std::string publicHttpBase;  // the address clients reach the web side at; empty: http://bind:httpPort
+    std::vector<std::pair<std::string, std::string>> pages;  // path → page text
+
+    std::vector<ZoneSetting> zones;
+
+    // The time zone that dates in answers are written in (India by default), in minutes east of UTC.
+    int utcOffsetMinutes = 330;
+
+    std::string HttpBase() const;
+};
+
+// Reads the file; a missing key keeps the default above. Errors name the key or the parse position.
+gs::Expected<Settings, std::string> LoadSettings(const std::string& path);
+// The same from TOML text (for tests).
+gs::Expected<Settings, std::string> ParseSettings(const std::string& text);
+
+}  // namespace server

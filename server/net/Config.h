@@ -1,0 +1,30 @@
+#pragma once
+
+// The network core's limits and timings, taken from the server's settings.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace server::net {
+
+struct NetConfig {
+    std::string serverName = "ludo-server 0.1";
+    uint32_t maxFrame = 1048576;
+    int idleTimeoutSeconds = 120;
+    int handshakeTimeoutSeconds = 10;
+    // A client whose unsent frames pile up beyond this is dropped rather than holding memory.
+    size_t maxOutboundBytes = 4 * 1024 * 1024;
+    // Token bucket per connection: frames per second and the burst above it.
+    double messagesPerSecond = 40;
+    double burst = 80;
+    // Refused frames within one second after which the client is dropped with "kick".
+    int kickAfterRefused = 400;
+    int maxUserVariables = 64;
+    size_t maxMessageLength = 1000;
+    int roomTickMilliseconds = 250;
+    // How long a closing connection may take to flush its last frames before it is cut.
+    int closeGraceMilliseconds = 2000;
+};
+
+}  // namespace server::net

@@ -1,0 +1,92 @@
+#pragma once
+
+// The network core of the game server: the acceptor, the live sessions, the zones, and the dispatch of
+// every client op (wire.md) to the zone of the session's user. One io_context run by one thread owns all of
+// it, so no state here is locked; work that may block (the store) runs elsewhere and comes back as
+// completions on this thread.
+//
+//     asio::io_context io;
+//     net::Server server(io, config);
+//     server.AddZone("vizuzerad", {"default"}).SetExtension(std::make_unique<MyZone>(...));
+//     server.Listen("127.0.0.1", 9933);
+//     io.run();
+
+#include <asio/awaitable.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gameserver/Codec.h"
+#include "platform/gameserver/Expected.h"
+#include "server/net/Config.h"
+#include "server/net/Session.h"
+#include "server/net/Zone.h"
+
+namespace server::net {
+
+class Server {
+  public:
+    Server(asio::io_context& io, NetConfig config);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    const NetConfig& Config() const { return config_; }
+    asio::io_context& Io() { return io_; }
+
+    Zone& AddZone(const std::string& name, std::vector<std::string> groups);
+    Zone* FindZone(const std::string& name) const;
+
+    // Binds and starts accepting; returns the bound port (useful with port 0).
+    gs::Expected<uint16_t, std::string> Listen(const std::string& bind, uint16_t port);
+    uint16_t Port() const { return port_; }
+
+    // Stops accepting, sends disconnect "shutdown" to every client and calls `done` once all connections
+    // are closed (or the grace time is over).
+    void Shutdown(std::function<void()> done);
+
+    size_t SessionCount() const { return sessions_.size(); }
+    // The logged-in user of that name in any zone, or null.
+    User* FindLoggedIn(const std::string& name) const;
+    int32_t NextUserId() { return nextUserId_++; }
+    int32_t NextRoomId() { return nextRoomId_++; }
+
+    // ---- Called by sessions ----
+    bool IsAsync(const Session& session, const gs::Frame& frame) const;
+    void Handle(Session& session, gs::Frame& frame);
+    asio::awaitable<void> HandleAsync(std::shared_ptr<Session> session, gs::Frame frame);
+    // The session started closing: its user leaves the zone now, so that others see it go at once.
+    void OnSessionClosing(Session& session);
+    void OnSessionEnded(Session& session);
+
+  private:
+    asio::awaitable<void> AcceptLoop();
+    asio::awaitable<void> SweepLoop();
+    asio::awaitable<void> TickLoop();
+    asio::awaitable<void> HandleLogin(std::shared_ptr<Session> session, gs::Frame frame);
+    asio::awaitable<void> HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame);
+    void LogOut(User& user);
+    void Sweep();
+
+    asio::io_context& io_;
+    NetConfig config_;
+    asio::ip::tcp::acceptor acceptor_;
+    uint16_t port_ = 0;
+    std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;
+    std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
+    std::unordered_map<std::string, User*> loggedIn_;
+    uint64_t nextSessionId_ = 1;
+    int32_t nextUserId_ = 1;
+    int32_t nextRoomId_ = 1;
+    bool stopping_ = false;
+    asio::steady_timer sweepTimer_;
+    asio::steady_timer tickTimer_;
+};
+
+}  // namespace server::net

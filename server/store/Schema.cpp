@@ -1,0 +1,94 @@
+#include "server/store/Schema.h"
+
+#include <array>
+
+namespace server::store {
+
+namespace {
+
+// Times are unix seconds (UTC); money is integer paise.
+constexpr std::string_view kVersion1 = R"sql(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    username TEXT NOT NULL UNIQUE,
+    phone TEXT UNIQUE,
+    email TEXT UNIQUE COLLATE NOCASE,
+    nickname TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT '',
+    avatar INTEGER NOT NULL DEFAULT 0,
+    sign_up_type TEXT NOT NULL,
+    referral_code TEXT NOT NULL UNIQUE,
+    referred_by INTEGER REFERENCES accounts(id),
+    is_test INTEGER NOT NULL DEFAULT 0,
+    is_admin INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at INTEGER NOT NULL,
+    last_login_at INTEGER NOT NULL DEFAULT 0,
+    total_games INTEGER NOT NULL DEFAULT 0,
+    games_won INTEGER NOT NULL DEFAULT 0,
+    classic_wins INTEGER NOT NULL DEFAULT 0,
+    point_wins INTEGER NOT NULL DEFAULT 0,
+    bonus_days INTEGER NOT NULL DEFAULT 0,
+    bonus_collected_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE devices (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    device_id TEXT NOT NULL,
+    device_type TEXT NOT NULL DEFAULT '',
+    push_token TEXT NOT NULL DEFAULT '',
+    first_seen INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    PRIMARY KEY (account_id, device_id)
+);
+CREATE TABLE session_tokens (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    token_hash BLOB NOT NULL UNIQUE,
+    device_id TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE INDEX session_tokens_account ON session_tokens(account_id);
+CREATE TABLE otp_challenges (
+    id INTEGER PRIMARY KEY,
+    target TEXT NOT NULL,
+    salt BLOB NOT NULL,
+    code_hash BLOB NOT NULL,
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0,
+    consumed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX otp_challenges_target ON otp_challenges(target, created_at);
+CREATE TABLE ledger_accounts (
+    id INTEGER PRIMARY KEY,
+    owner INTEGER NOT NULL,
+    purse TEXT NOT NULL,
+    UNIQUE (owner, purse)
+);
+CREATE TABLE ledger_txns (
+    id INTEGER PRIMARY KEY,
+    kind TEXT NOT NULL,
+    account INTEGER NOT NULL DEFAULT 0,
+    order_id TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'success',
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_txns_account ON ledger_txns(account, id);
+CREATE TABLE ledger_entries (
+    id INTEGER PRIMARY KEY,
+    txn INTEGER NOT NULL REFERENCES ledger_txns(id),
+    ledger_account INTEGER NOT NULL REFERENCES ledger_accounts(id),
+    amount INTEGER NOT NULL
+);
+CREATE INDEX ledger_entries_account ON ledger_entries(ledger_account);
+CREATE INDEX ledger_entries_txn ON ledger_entries(txn);
+)sql";
+
+constexpr std::array<std::string_view, 1> kMigrations = {kVersion1};
+
+}  // namespace
+
+std::span<const std::string_view> Migrations() { return kMigrations; }
+
+}  // namespace server::store

@@ -1,0 +1,109 @@
+#pragma once
+
+// The whole reference server in one object: settings, store (SQLite on its worker thread), the network core
+// with its zones and the Ludo zone extension, and the web side. `ludo-server` is a thin main() around it;
+// tests start it in-process on free ports.
+//
+//     auto server = LudoServer::Create(settings);   // settings.port = 0: any free port
+//     (*server)->Listen();
+//     (*server)->Start();                            // network thread of its own
+//     ... connect to (*server)->Port() ...
+//     (*server)->Stop();                             // disconnect "shutdown" to everyone, then stop
+
+#include <asio/io_context.hpp>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gameserver/Expected.h"
+#include "server/Settings.h"
+#include "server/http/HttpServer.h"
+#include "server/net/Server.h"
+#include "server/store/StoreWorker.h"
+#include "server/zone/LudoZone.h"
+#include "server/zone/OtpSender.h"
+
+namespace server::zone {
+
+struct LaunchOptions {
+    UnixClock clock;                       // empty: the system clock
+    std::unique_ptr<OtpSender> otpSender;  // empty: append to DATA_DIR/otp.txt
+};
+
+class LudoServer {
+  public:
+    // Creates the data folder when missing and opens the store; nothing listens yet.
+    static gs::Expected<std::unique_ptr<LudoServer>, std::string> Create(Settings settings, LaunchOptions options = {});
+    ~LudoServer();
+    LudoServer(const LudoServer&) = delete;
+    LudoServer& operator=(const LudoServer&) = delete;
+
+    // Binds the game port and the web port (0 takes a free port).
+    gs::Expected<void, std::string> Listen();
+    uint16_t Port() const { return port_; }
+    uint16_t HttpPort() const { return httpPort_; }
+
+    // Runs the network thread on the caller until the server has stopped.
+    void Run();
+    // Runs the network thread on a thread of its own.
+    void Start();
+    // Thread-safe: begins the graceful stop (every client gets disconnect "shutdown", open writes finish).
+    void RequestStop();
+    // RequestStop, then waits for the thread that Start() made.
+    void Stop();
+
+    // Thread-safe: publishes new table lists, links, limits and content ("atd" pushed when they changed).
+    void Publish(const Settings& settings);
+
+    const Settings& GetSettings() const { return settings_; }
+    asio::io_context& Io() { return *io_; }
+    store::StoreWorker& Store() { return *worker_; }
+    net::Server& Net() { return *net_; }
+
+    // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
+    template <class Fn>
+    auto WithStore(Fn fn) -> std::invoke_result_t<Fn&, store::Store&> {
+        using Result = std::invoke_result_t<Fn&, store::Store&>;
+        auto promise = std::make_shared<std::promise<Result>>();
+        auto future = promise->get_future();
+        worker_->Post([fn = std::move(fn), promise](store::Store& s) mutable { promise->set_value(fn(s)); });
+        return future.get();
+    }
+    // Runs fn() on the network thread and waits (the server must be running).
+    template <class Fn>
+    auto OnNetwork(Fn fn) -> std::invoke_result_t<Fn&> {
+        using Result = std::invoke_result_t<Fn&>;
+        auto promise = std::make_shared<std::promise<Result>>();
+        auto future = promise->get_future();
+        asio::post(*io_, [fn = std::move(fn), promise]() mutable {
+            if constexpr (std::is_void_v<Result>) {
+                fn();
+                promise->set_value();
+            } else {
+                promise->set_value(fn());
+            }
+        });
+        return future.get();
+    }
+
+  private:
+    LudoServer() = default;
+
+    // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
+    // (which may still post completions to the io_context), then the io_context, then the OTP sender.
+    Settings settings_;
+    std::unique_ptr<OtpSender> otp_;
+    std::unique_ptr<asio::io_context> io_;
+    std::unique_ptr<store::StoreWorker> worker_;
+    std::unique_ptr<net::Server> net_;
+    std::unique_ptr<http::HttpServer> http_;
+    std::vector<LudoZone*> ludoZones_;
+    std::thread thread_;
+    uint16_t port_ = 0;
+    uint16_t httpPort_ = 0;
+    bool stopRequested_ = false;
+};
+
+}  // namespace server::zone

@@ -1,0 +1,227 @@
+#include "server/zone/LudoZone.h"
+
+#include <chrono>
+
+#include "server/net/Log.h"
+#include "server/net/Zone.h"
+#include "server/zone/Texts.h"
+
+namespace server::zone {
+
+namespace {
+
+enum class LoginOutcome { Guest, Account, BadToken, Blocked, Failed };
+
+}  // namespace
+
+int64_t SystemUnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool VersionAtLeast(const std::string& version, const std::string& minimum) {
+    auto parts = [](const std::string& text, std::vector<long>& out) {
+        out.clear();
+        long value = 0;
+        bool digit = false;
+        for (char c : text) {
+            if (c >= '0' && c <= '9') {
+                value = value * 10 + (c - '0');
+                digit = true;
+                if (value > 1000000) {
+                    return false;
+                }
+            } else if (c == '.' && digit) {
+                out.push_back(value);
+                value = 0;
+                digit = false;
+            } else {
+                return false;
+            }
+        }
+        if (!digit) {
+            return false;
+        }
+        out.push_back(value);
+        return true;
+    };
+    std::vector<long> have, need;
+    if (!parts(version, have)) {
+        return false;
+    }
+    if (!parts(minimum, need)) {
+        return true;  // no usable minimum: every version is accepted
+    }
+    for (size_t i = 0; i < std::max(have.size(), need.size()); ++i) {
+        long a = i < have.size() ? have[i] : 0;
+        long b = i < need.size() ? need[i] : 0;
+        if (a != b) {
+            return a > b;
+        }
+    }
+    return true;
+}
+
+LudoZone::LudoZone(net::Zone& zone, const Settings& settings, store::StoreWorker& store, OtpSender& otp,
+                   UnixClock clock, Commands commands)
+    : zone_(zone),
+      settings_(settings),
+      store_(store),
+      otp_(otp),
+      clock_(std::move(clock)),
+      commands_(commands),
+      catalog_(std::make_unique<TableCatalog>(settings)),
+      quickTables_(zone, std::chrono::seconds(settings.seatHoldSeconds)) {}
+
+asio::awaitable<net::LoginDecision> LudoZone::OnLogin(net::LoginRequest request) {
+    const int64_t now = clock_();
+    struct Found {
+        LoginOutcome outcome = LoginOutcome::Failed;
+        int64_t accountId = 0;
+    };
+    Found found = co_await store_.Run([name = request.userName, token = request.password, now](store::Store& s) {
+        auto account = s.FindAccountByName(name);
+        if (!account) {
+            return Found{};
+        }
+        if (!account->has_value()) {
+            return Found{LoginOutcome::Guest, 0};
+        }
+        const int64_t id = (*account)->id;
+        if (!(*account)->active) {
+            return Found{LoginOutcome::Blocked, id};
+        }
+        auto valid = s.CheckToken(id, token, now);
+        if (!valid) {
+            return Found{};
+        }
+        return Found{*valid ? LoginOutcome::Account : LoginOutcome::BadToken, id};
+    });
+    net::LoginDecision decision;
+    decision.userName = request.userName;
+    switch (found.outcome) {
+        case LoginOutcome::Guest:
+            decision.accepted = true;
+            decision.guest = true;
+            break;
+        case LoginOutcome::Account:
+            decision.accepted = true;
+            decision.guest = false;
+            decision.accountId = found.accountId;
+            break;
+        case LoginOutcome::BadToken:
+            net::LogInfo("login of " + request.userName + " refused: no valid session token");
+            decision.error = "Invalid session token";
+            decision.errorCode = 2;
+            break;
+        case LoginOutcome::Blocked:
+            decision.error = text::kBlocked;
+            decision.errorCode = 2;
+            break;
+        case LoginOutcome::Failed:
+            decision.error = "Server error";
+            decision.errorCode = 4;
+            break;
+    }
+    co_return decision;
+}
+
+asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::string cmd, gs::Params params) {
+    constexpr uint32_t kExtensionOp = gs::ToWire(gs::ClientOp::Extension);
+    net::Session* session = zone_.SessionOf(*user);
+    if (commands_ == Commands::None) {
+        if (session != nullptr) {
+            session->SendError(kExtensionOp, "Zone " + zone_.Name() + " has no commands");
+        }
+        co_return;
+    }
+    if (cmd == "otp") {
+        co_await SendPhoneOtp(user, std::move(params));
+    } else if (cmd == "phoneVerification") {
+        co_await VerifyPhoneOtp(user, std::move(params));
+    } else if (cmd == "su") {
+        co_await SignUp(user, std::move(params));
+    } else if (cmd == "l") {
+        co_await Login(user, std::move(params));
+    } else if (cmd == "sotp") {
+        co_await SendEmailOtp(user, std::move(params));
+    } else if (cmd == "votp") {
+        co_await VerifyEmailOtp(user, std::move(params));
+    } else if (user->IsGuest()) {
+        Refuse(*user, cmd, text::kSignInFirst);
+    } else if (cmd == "ud") {
+        co_await UserDetails(user);
+    } else if (cmd == "p") {
+        // The lobby's keep-alive: receiving it is all it is for (it resets the idle time); no answer.
+    } else if (cmd == "getUserTransaction") {
+        co_await Transactions(user);
+    } else if (cmd == "ltc") {
+        co_await JoinQuickTable(user, std::move(params));
+    } else if (session != nullptr) {
+        session->SendError(kExtensionOp, "Unknown command " + cmd);
+    }
+}
+
+void LudoZone::OnUserGone(net::User& user) { visitors_.erase(user.Id()); }
+
+void LudoZone::Answer(const net::User& user, const std::string& cmd, const gs::Params& params) {
+    if (user.IsOnline()) {
+        zone_.SendExtensionResponse(user, cmd, params);
+    }
+}
+
+void LudoZone::Refuse(const net::User& user, const std::string& cmd, const std::string& message) {
+    gs::Params answer;
+    answer.SetBool("s", false).SetUtfString("m", message);
+    Answer(user, cmd, answer);
+}
+
+bool LudoZone::MarkerOk(const gs::Params& params) const {
+    auto marker = params.GetUtfString(settings_.markerKey);
+    return marker && !settings_.markerValue.empty() && *marker == settings_.markerValue;
+}
+
+bool LudoZone::VersionAccepted(const gs::Params& params) const {
+    auto version = params.GetUtfString("v");
+    return version && VersionAtLeast(*version, settings_.minimumClientVersion);
+}
+
+void LudoZone::RefuseOldVersion(const net::User& user, const std::string& cmd, bool withVersionFlag) {
+    gs::Params answer;
+    answer.SetBool("s", false);
+    if (withVersionFlag) {
+        answer.SetBool("v", true);
+    }
+    answer.SetUtfString("m", text::kUpdateNeeded);
+    if (!settings_.updateLink.empty()) {
+        answer.SetUtfString("link", settings_.updateLink);
+    }
+    Answer(user, cmd, answer);
+}
+
+void LudoZone::SendTables(const net::User& user) {
+    Answer(user, "atd", catalog_->Published());
+    visitors_[user.Id()].tablesSent = true;
+}
+
+void LudoZone::Publish(const Settings& settings) {
+    auto next = std::make_unique<TableCatalog>(settings);
+    const bool changed = !(next->Published() == catalog_->Published());
+    for (int m = 0; m < kTableModeCount; ++m) {
+        settings_.tables[m] = settings.tables[m];
+    }
+    catalog_ = std::move(next);
+    if (!changed) {
+        return;
+    }
+    int pushed = 0;
+    for (auto& [id, visitor] : visitors_) {
+        if (net::User* user = zone_.FindUser(id); user != nullptr && visitor.tablesSent) {
+            Answer(*user, "atd", catalog_->Published());
+            ++pushed;
+        }
+    }
+    net::LogInfo("published tables changed; pushed to " + std::to_string(pushed) + " users");
+}
+
+}  // namespace server::zone

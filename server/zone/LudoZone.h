@@ -1,0 +1,99 @@
+#pragma once
+
+// The zone extension of the Ludo client's zone: logins (account sessions need their session token,
+// anything else is an anonymous session limited to the sign-in commands), the sign-in commands, the lobby's
+// data and quick tables. Store work runs on the StoreWorker; everything else on the network thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "server/Settings.h"
+#include "server/net/ZoneExtension.h"
+#include "server/store/StoreWorker.h"
+#include "server/zone/OtpSender.h"
+#include "server/zone/QuickTables.h"
+#include "server/zone/TableCatalog.h"
+
+namespace server::net {
+class Zone;
+}
+
+namespace server::zone {
+
+// Unix seconds; injectable so that tests can move time (OTP expiry, resend intervals).
+using UnixClock = std::function<int64_t()>;
+int64_t SystemUnixNow();
+
+class LudoZone final : public net::ZoneExtension {
+  public:
+    enum class Commands { Answer, None };
+
+    LudoZone(net::Zone& zone, const Settings& settings, store::StoreWorker& store, OtpSender& otp, UnixClock clock,
+             Commands commands);
+
+    asio::awaitable<net::LoginDecision> OnLogin(net::LoginRequest request) override;
+    asio::awaitable<void> OnRequest(std::shared_ptr<net::User> user, std::string cmd, gs::Params params) override;
+    void OnUserGone(net::User& user) override;
+
+    // Replaces the published tables, links, limits and content and, when they changed, pushes "atd" again to
+    // every user who has received it.
+    void Publish(const Settings& settings);
+    const TableCatalog& Catalog() const { return *catalog_; }
+
+  private:
+    // A verified number without an account, between "phoneVerification" and "su".
+    struct PendingSignUp {
+        std::string phone;
+        std::string username;
+        int64_t until = 0;
+        std::string deviceId, deviceType, pushToken;
+    };
+    struct Visitor {
+        std::optional<PendingSignUp> pending;
+        bool tablesSent = false;
+    };
+
+    void Answer(const net::User& user, const std::string& cmd, const gs::Params& params);
+    void Refuse(const net::User& user, const std::string& cmd, const std::string& message);
+    bool MarkerOk(const gs::Params& params) const;
+    bool VersionAccepted(const gs::Params& params) const;
+    void RefuseOldVersion(const net::User& user, const std::string& cmd, bool withVersionFlag);
+    void SendTables(const net::User& user);
+
+    // Sign-in commands.
+    asio::awaitable<void> SendPhoneOtp(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> VerifyPhoneOtp(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> SignUp(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> Login(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> SendEmailOtp(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> VerifyEmailOtp(std::shared_ptr<net::User> user, gs::Params params);
+    // Token, sign-in record and user record of a successful sign-in, answered under `cmd`.
+    asio::awaitable<void> CompleteSignIn(std::shared_ptr<net::User> user, std::string cmd, int64_t accountId,
+                                         std::string deviceId, std::string deviceType, std::string pushToken,
+                                         gs::Params extra);
+
+    // Lobby commands.
+    asio::awaitable<void> UserDetails(std::shared_ptr<net::User> user);
+    asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);
+    asio::awaitable<void> JoinQuickTable(std::shared_ptr<net::User> user, gs::Params params);
+
+    net::Zone& zone_;
+    Settings settings_;
+    store::StoreWorker& store_;
+    OtpSender& otp_;
+    UnixClock clock_;
+    Commands commands_;
+    std::unique_ptr<TableCatalog> catalog_;
+    QuickTables quickTables_;
+    std::unordered_map<int32_t, Visitor> visitors_;  // by user id
+};
+
+// True when `version` ("1.2.10") is at least `minimum`, comparing dotted numbers part by part; a text that
+// is not a dotted number is never accepted.
+bool VersionAtLeast(const std::string& version, const std::string& minimum);
+
+}  // namespace server::zone
