@@ -40,7 +40,7 @@ namespace colors {
 inline constexpr engine::Color kText = engine::Color::White();
 inline constexpr engine::Color kTextDim = engine::Color::Hex(0xB8C2D9);
 inline constexpr engine::Color kTitle = engine::Color::Hex(0xFFD54A);
-inline constexpr engine::Color kBackdrop{0.02f, 0.03f, 0.08f, 0.66f};
+inline constexpr engine::Color kBackdrop{0.02f, 0.03f, 0.08f, 0.72f};
 inline constexpr engine::Color kBusyBackdrop{0.02f, 0.03f, 0.08f, 0.35f};
 inline constexpr engine::Color kCard = engine::Color::Hex(0x1C2742);
 inline constexpr engine::Color kInput = engine::Color::Hex(0x0E1528);
