@@ -40,94 +40,99 @@ T LoadLittle(const uint8_t* p) {
     return value;
 }
 
+// Each step takes the cursor by value and returns it advanced, or null after recording an error. Keeping
+// the cursor out of memory matters: it changes after every few bytes, and a cursor held in a member would
+// be stored and reloaded around each step.
 class Decoder {
   public:
-    Decoder(const uint8_t* begin, const uint8_t* end) : begin_(begin), p_(begin), end_(end) {}
+    Decoder(const uint8_t* begin, const uint8_t* end) : begin_(begin), end_(end) {}
 
-    bool VarUint(uint32_t& value) {
+    const uint8_t* VarUint(const uint8_t* p, uint32_t& value) {
+        const uint8_t* const end = end_;
         uint32_t result = 0;
         for (int i = 0; i < 5; ++i) {
-            if (p_ == end_) {
-                return Fail("truncated varuint");
+            if (p == end) {
+                return Fail(p, "truncated varuint");
             }
-            const uint8_t byte = *p_++;
+            const uint8_t byte = *p++;
             if (i == 4 && byte > 0x0F) {
                 // A fifth byte can only carry the top four bits of a 32-bit value, without continuation.
-                return Fail(byte & 0x80 ? "varuint longer than 5 bytes" : "varuint above 2^32");
+                return Fail(p, byte & 0x80 ? "varuint longer than 5 bytes" : "varuint above 2^32");
             }
             result |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
             if ((byte & 0x80) == 0) {
                 if (byte == 0 && i > 0) {
-                    return Fail("overlong varuint");
+                    return Fail(p, "overlong varuint");
                 }
                 value = result;
-                return true;
+                return p;
             }
         }
-        return Fail("varuint longer than 5 bytes");
+        return Fail(p, "varuint longer than 5 bytes");
     }
 
-    bool Object(Params& out, int depth) {
+    const uint8_t* Object(const uint8_t* p, Params& out, int depth) {
+        const uint8_t* const end = end_;
         if (depth > kMaxObjectDepth) {
-            return Fail("nesting deeper than 32");
+            return Fail(p, "nesting deeper than 32");
         }
         uint32_t count;
-        if (!VarUint(count)) {
-            return false;
+        if (!(p = VarUint(p, count))) {
+            return nullptr;
         }
-        if (count > Remaining() / kMinEntrySize) {
-            return Fail("count larger than the bytes left");
+        if (count > static_cast<size_t>(end - p) / kMinEntrySize) {
+            return Fail(p, "count larger than the bytes left");
         }
         out.Reserve(std::min(count, kReserveLimit));
         uint64_t seen = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            if (p_ == end_) {
-                return Fail("truncated key");
+            if (p == end) {
+                return Fail(p, "truncated key");
             }
-            const size_t keyLength = *p_++;
+            const size_t keyLength = *p++;
             if (keyLength == 0) {
-                return Fail("empty key");
+                return Fail(p, "empty key");
             }
-            if (keyLength > Remaining()) {
-                return Fail("truncated key");
+            if (keyLength > static_cast<size_t>(end - p)) {
+                return Fail(p, "truncated key");
             }
-            if (!IsValidUtf8(p_, keyLength)) {
-                return Fail("invalid UTF-8 in a key");
+            if (!IsValidUtf8(p, keyLength)) {
+                return Fail(p, "invalid UTF-8 in a key");
             }
-            const std::string_view key(reinterpret_cast<const char*>(p_), keyLength);
+            const std::string_view key(reinterpret_cast<const char*>(p), keyLength);
             if (count <= kLinearDuplicateCheck) {
                 // One bit per key from a cheap hash: keys are compared only when their bit was seen before.
-                const uint64_t bit = uint64_t{1} << ((p_[0] * 31u + p_[keyLength - 1] + keyLength) & 63);
+                const uint64_t bit = uint64_t{1} << ((p[0] * 31u + p[keyLength - 1] + keyLength) & 63);
                 if ((seen & bit) != 0) {
                     for (const Entry& e : out) {
                         if (e.key == key) {
-                            return Fail("duplicate key");
+                            return Fail(p, "duplicate key");
                         }
                     }
                 }
                 seen |= bit;
             }
-            p_ += keyLength;
-            if (!Value(out.AppendUnchecked(key), depth)) {
-                return false;
+            p += keyLength;
+            if (!(p = Value(p, out.AppendUnchecked(key), depth))) {
+                return nullptr;
             }
         }
         if (count > kLinearDuplicateCheck && HasDuplicateKey(out)) {
-            return Fail("duplicate key");
+            return Fail(p, "duplicate key");
         }
-        return true;
+        return p;
     }
 
-    size_t Offset() const { return static_cast<size_t>(p_ - begin_); }
-    bool AtEnd() const { return p_ == end_; }
-    const char* error_ = nullptr;
+    size_t OffsetOf(const uint8_t* p) const { return static_cast<size_t>(p - begin_); }
+    bool AtEnd(const uint8_t* p) const { return p == end_; }
+    CodecError Error(size_t base = 0) const { return CodecError{error_, base + OffsetOf(errorAt_)}; }
 
   private:
-    size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
-
-    bool Fail(const char* reason) {
+    // Records the error and where it was found; returns null for the caller to pass up.
+    const uint8_t* Fail(const uint8_t* at, const char* reason) {
         error_ = reason;
-        return false;
+        errorAt_ = at;
+        return nullptr;
     }
 
     static bool HasDuplicateKey(const Params& object) {
@@ -141,185 +146,177 @@ class Decoder {
     }
 
     template <class T>
-    bool Scalar(gs::Value& out) {
-        if (Remaining() < sizeof(T)) {
-            return Fail("truncated value");
+    const uint8_t* Scalar(const uint8_t* p, gs::Value& out) {
+        if (static_cast<size_t>(end_ - p) < sizeof(T)) {
+            return Fail(p, "truncated value");
         }
-        out.emplace<T>(LoadLittle<T>(p_));
-        p_ += sizeof(T);
-        return true;
+        out.emplace<T>(LoadLittle<T>(p));
+        return p + sizeof(T);
     }
 
-    bool Text(std::string& out) {
+    const uint8_t* Text(const uint8_t* p, std::string& out) {
         uint32_t length;
-        if (!VarUint(length)) {
-            return false;
+        if (!(p = VarUint(p, length))) {
+            return nullptr;
         }
-        if (length > Remaining()) {
-            return Fail("string longer than the bytes left");
+        if (length > static_cast<size_t>(end_ - p)) {
+            return Fail(p, "string longer than the bytes left");
         }
-        if (!IsValidUtf8(p_, length)) {
-            return Fail("invalid UTF-8 in a string");
+        if (!IsValidUtf8(p, length)) {
+            return Fail(p, "invalid UTF-8 in a string");
         }
-        out.assign(reinterpret_cast<const char*>(p_), length);
-        p_ += length;
-        return true;
+        out.assign(reinterpret_cast<const char*>(p), length);
+        return p + length;
     }
 
     template <class T>
-    bool Array(gs::Value& out) {
+    const uint8_t* Array(const uint8_t* p, gs::Value& out) {
         uint32_t count;
-        if (!VarUint(count)) {
-            return false;
+        if (!(p = VarUint(p, count))) {
+            return nullptr;
         }
-        if (count > Remaining() / sizeof(T)) {
-            return Fail("array longer than the bytes left");
+        if (count > static_cast<size_t>(end_ - p) / sizeof(T)) {
+            return Fail(p, "array longer than the bytes left");
         }
         auto& items = out.emplace<std::vector<T>>(count);
         if constexpr (kLittleEndian) {
             if (count != 0) {
-                std::memcpy(items.data(), p_, count * sizeof(T));
+                std::memcpy(items.data(), p, count * sizeof(T));
             }
         } else {
             for (uint32_t i = 0; i < count; ++i) {
-                items[i] = LoadLittle<T>(p_ + i * sizeof(T));
+                items[i] = LoadLittle<T>(p + i * sizeof(T));
             }
         }
-        p_ += count * sizeof(T);
-        return true;
+        return p + count * sizeof(T);
     }
 
-    bool BoolArray(gs::Value& out) {
+    const uint8_t* BoolArray(const uint8_t* p, gs::Value& out) {
         uint32_t count;
-        if (!VarUint(count)) {
-            return false;
+        if (!(p = VarUint(p, count))) {
+            return nullptr;
         }
-        if (count > Remaining()) {
-            return Fail("array longer than the bytes left");
+        if (count > static_cast<size_t>(end_ - p)) {
+            return Fail(p, "array longer than the bytes left");
         }
         auto& items = out.emplace<std::vector<bool>>(count);
         for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t b = p_[i];
+            const uint8_t b = p[i];
             if (b > 1) {
-                p_ += i;
-                return Fail("bool array element other than 0 or 1");
+                return Fail(p + i, "bool array element other than 0 or 1");
             }
             items[i] = b == 1;
         }
-        p_ += count;
-        return true;
+        return p + count;
     }
 
-    bool TextArray(gs::Value& out) {
+    const uint8_t* TextArray(const uint8_t* p, gs::Value& out) {
         uint32_t count;
-        if (!VarUint(count)) {
-            return false;
+        if (!(p = VarUint(p, count))) {
+            return nullptr;
         }
-        if (count > Remaining()) {  // each element needs at least its length byte
-            return Fail("array longer than the bytes left");
+        if (count > static_cast<size_t>(end_ - p)) {  // each element needs at least its length byte
+            return Fail(p, "array longer than the bytes left");
         }
         auto& items = out.emplace<std::vector<std::string>>();
         items.reserve(std::min(count, kReserveLimit));
         for (uint32_t i = 0; i < count; ++i) {
-            if (!Text(items.emplace_back())) {
-                return false;
+            if (!(p = Text(p, items.emplace_back()))) {
+                return nullptr;
             }
         }
-        return true;
+        return p;
     }
 
-    bool ObjectArray(gs::Value& out, int depth) {
+    const uint8_t* ObjectArray(const uint8_t* p, gs::Value& out, int depth) {
         uint32_t count;
-        if (!VarUint(count)) {
-            return false;
+        if (!(p = VarUint(p, count))) {
+            return nullptr;
         }
-        if (count > Remaining()) {  // each element needs at least its count byte
-            return Fail("array longer than the bytes left");
+        if (count > static_cast<size_t>(end_ - p)) {  // each element needs at least its count byte
+            return Fail(p, "array longer than the bytes left");
         }
         auto& items = out.emplace<std::vector<Params>>();
         items.reserve(std::min(count, kReserveLimit));
         for (uint32_t i = 0; i < count; ++i) {
-            if (!Object(items.emplace_back(), depth + 1)) {
-                return false;
+            if (!(p = Object(p, items.emplace_back(), depth + 1))) {
+                return nullptr;
             }
         }
-        return true;
+        return p;
     }
 
-    bool Value(gs::Value& out, int depth) {
-        if (p_ == end_) {
-            return Fail("truncated value");
+    const uint8_t* Value(const uint8_t* p, gs::Value& out, int depth) {
+        if (p == end_) {
+            return Fail(p, "truncated value");
         }
-        const uint8_t tag = *p_++;
+        const uint8_t tag = *p;
+        ++p;
         switch (tag) {
             case wire::kTagNull:
-                out.emplace<Null>();
-                return true;
+                return p;  // the value starts as null
             case wire::kTagFalse:
                 out.emplace<bool>(false);
-                return true;
+                return p;
             case wire::kTagTrue:
                 out.emplace<bool>(true);
-                return true;
+                return p;
             case wire::kTagByte:
-                return Scalar<int8_t>(out);
+                return Scalar<int8_t>(p, out);
             case wire::kTagShort:
-                return Scalar<int16_t>(out);
+                return Scalar<int16_t>(p, out);
             case wire::kTagInt:
-                return Scalar<int32_t>(out);
+                return Scalar<int32_t>(p, out);
             case wire::kTagLong:
-                return Scalar<int64_t>(out);
+                return Scalar<int64_t>(p, out);
             case wire::kTagFloat:
-                return Scalar<float>(out);
+                return Scalar<float>(p, out);
             case wire::kTagDouble:
-                return Scalar<double>(out);
+                return Scalar<double>(p, out);
             case wire::kTagUtfString:
-                return Text(out.emplace<std::string>());
+                return Text(p, out.emplace<std::string>());
             case wire::kTagObject:
-                return Object(out.emplace<Params>(), depth + 1);
+                return Object(p, out.emplace<Params>(), depth + 1);
             case wire::kTagBoolArray:
-                return BoolArray(out);
+                return BoolArray(p, out);
             case wire::kTagByteArray:
-                return Array<int8_t>(out);
+                return Array<int8_t>(p, out);
             case wire::kTagShortArray:
-                return Array<int16_t>(out);
+                return Array<int16_t>(p, out);
             case wire::kTagIntArray:
-                return Array<int32_t>(out);
+                return Array<int32_t>(p, out);
             case wire::kTagLongArray:
-                return Array<int64_t>(out);
+                return Array<int64_t>(p, out);
             case wire::kTagFloatArray:
-                return Array<float>(out);
+                return Array<float>(p, out);
             case wire::kTagDoubleArray:
-                return Array<double>(out);
+                return Array<double>(p, out);
             case wire::kTagUtfStringArray:
-                return TextArray(out);
+                return TextArray(p, out);
             case wire::kTagObjectArray:
-                return ObjectArray(out, depth);
+                return ObjectArray(p, out, depth);
             default:
-                --p_;
-                return Fail("unknown tag");
+                return Fail(p - 1, "unknown tag");
         }
     }
 
-    const uint8_t* begin_;
-    const uint8_t* p_;
-    const uint8_t* end_;
+    const uint8_t* const begin_;
+    const uint8_t* const end_;
+    const char* error_ = "";
+    const uint8_t* errorAt_ = nullptr;
 };
-
-CodecError ErrorOf(const Decoder& decoder, size_t base = 0) {
-    return CodecError{decoder.error_, base + decoder.Offset()};
-}
 
 }  // namespace
 
 Expected<Params, CodecError> DecodeObject(std::span<const uint8_t> bytes) {
     Decoder decoder(bytes.data(), bytes.data() + bytes.size());
     Params object;
-    if (!decoder.Object(object, 1)) {
-        return MakeUnexpected(ErrorOf(decoder));
+    const uint8_t* p = decoder.Object(bytes.data(), object, 1);
+    if (p == nullptr) {
+        return MakeUnexpected(decoder.Error());
     }
-    if (!decoder.AtEnd()) {
-        return MakeUnexpected(CodecError{"trailing bytes after the object", decoder.Offset()});
+    if (!decoder.AtEnd(p)) {
+        return MakeUnexpected(CodecError{"trailing bytes after the object", decoder.OffsetOf(p)});
     }
     return object;
 }
@@ -327,11 +324,15 @@ Expected<Params, CodecError> DecodeObject(std::span<const uint8_t> bytes) {
 Expected<Frame, CodecError> DecodeFrameBody(std::span<const uint8_t> body) {
     Decoder decoder(body.data(), body.data() + body.size());
     Frame frame;
-    if (!decoder.VarUint(frame.op) || !decoder.Object(frame.params, 1)) {
-        return MakeUnexpected(ErrorOf(decoder));
+    const uint8_t* p = decoder.VarUint(body.data(), frame.op);
+    if (p != nullptr) {
+        p = decoder.Object(p, frame.params, 1);
     }
-    if (!decoder.AtEnd()) {
-        return MakeUnexpected(CodecError{"frame body longer than its object", decoder.Offset()});
+    if (p == nullptr) {
+        return MakeUnexpected(decoder.Error());
+    }
+    if (!decoder.AtEnd(p)) {
+        return MakeUnexpected(CodecError{"frame body longer than its object", decoder.OffsetOf(p)});
     }
     return frame;
 }
