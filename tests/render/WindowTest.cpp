@@ -226,4 +226,24 @@ TEST_F(WindowTest, PresentsFramesAndWritesScreenshotsThroughItsRenderer) {
     std::filesystem::remove(path);
 }
 
+TEST(WindowWithoutDisplayTest, OpeningFailsWithAReasonInsteadOfShowingNothing) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    engine::Window window;
+    std::string error;
+    if (window.Open("Ludo", {450, 800}, &error)) {
+        // Only a real display driver may open (e.g. a console with direct rendering access).
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        EXPECT_NE(driver, "offscreen");
+        EXPECT_NE(driver, "dummy");
+    } else {
+        EXPECT_NE(error.find("no display"), std::string::npos) << error;
+        engine::Engine engine;
+        EXPECT_FALSE(window.PumpEvents(engine));
+        window.Present(engine);  // harmless without a window
+        EXPECT_EQ(window.renderer(), nullptr);
+    }
+}
+
 }  // namespace

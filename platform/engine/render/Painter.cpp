@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/art/Sprites.h"
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/RichText.h"
@@ -129,6 +130,10 @@ Painter::SpriteTextures* Painter::Sprite(const std::string& name) {
     std::shared_ptr<const PixelImage> image = registry_->Get(name);
     auto it = sprites_.find(name);
     if (!image || image->empty()) {
+        if (!missing_.contains(name)) {
+            missing_.insert(name);
+            Log::Warning("draw: no sprite \"" + name + "\"");
+        }
         if (it != sprites_.end()) {
             for (SDL_Texture* t : it->second.textures)
                 if (t) SDL_DestroyTexture(t);

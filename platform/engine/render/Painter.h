@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,6 +92,7 @@ class Painter {
     std::map<std::string, SpriteTextures, std::less<>> sprites_;
     std::map<TextKey, TextTexture> texts_;
     std::map<LayoutKey, CachedLayout> layouts_;
+    std::set<std::string, std::less<>> missing_;  // sprite names already reported as unknown
     Mesh mesh_;
     std::vector<SDL_Vertex> vertices_;
 };

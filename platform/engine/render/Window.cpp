@@ -72,8 +72,9 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 Window::~Window() = default;
 
 bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error) {
-    auto fail = [error](const std::string& why) {
+    auto fail = [this, error](const std::string& why) {
         if (error) *error = why + ": " + SDL_GetError();
+        impl_ = std::make_unique<Impl>();  // closes whatever was opened
         return false;
     };
     if (impl_->window) {
@@ -84,6 +85,15 @@ bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
     impl_->videoStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; only an explicit request
+    // for one of them (tests, SDL_VIDEODRIVER=dummy) counts as a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (invisible && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+        SDL_SetError("only the %s video driver is available", driver);
+        return fail("no display");
+    }
     const int w = std::max(1, static_cast<int>(std::lround(windowSize.x)));
     const int h = std::max(1, static_cast<int>(std::lround(windowSize.y)));
     impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
