@@ -5,10 +5,11 @@ namespace {
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
-// Builds the event in place in the list (cheaper than building it and copying it in).
-template <class T, class... Args>
-void Emit(Events& events, Args... args) {
-    events.emplace_back(std::in_place_type<T>, args...);
+// Appends an event, building the list's entry as that alternative directly (copying a whole
+// variant in costs more).
+template <class T>
+void Emit(Events& events, const T& event) {
+    std::get<T>(events.emplace_back(std::in_place_type<T>)) = event;
 }
 bool ValidFace(int face) { return face >= 1 && face <= 6; }
 
@@ -128,12 +129,12 @@ void Game::ApplyRoll(int face, Events& events) {
     if (HasMoveLimit(setup_.mode)) ++p.movesUsed;
     sixes_ = face == 6 ? sixes_ + 1 : 0;
     if (sixes_ == 3) {
-        Emit<Rolled>(events, turn_, face, TokenSet{});
+        Emit(events, Rolled{turn_, face, TokenSet{}});
         PassTurn(TurnEndReason::kThirdSix, events);
         return;
     }
     const TokenSet playable = PlayableFor(turn_, face);
-    Emit<Rolled>(events, turn_, face, playable);
+    Emit(events, Rolled{turn_, face, playable});
     if (playable.Empty()) {
         PassTurn(TurnEndReason::kNoMove, events);
         return;
@@ -195,7 +196,7 @@ Refusal Game::Move(int slot, int token, Events& events) {
     phase_ = Phase::kRoll;
     face_ = 0;
     playable_ = {};
-    Emit<TokenMoved>(events, slot, token, from, to);
+    Emit(events, TokenMoved{slot, token, from, to});
     if (HasPoints(mode)) AddPoints(slot, to - from, events);
 
     bool captured = false;
@@ -210,7 +211,7 @@ Refusal Game::Move(int slot, int token, Events& events) {
             victimPlace = CaptureReturnPlace(mode);
             // The victim loses the squares its token had walked; the capturer gains them.
             const int points = HasPoints(mode) ? victimFrom - victimPlace : 0;
-            Emit<TokenCaptured>(events, victim, victimToken, victimFrom, victimPlace, slot, points);
+            Emit(events, TokenCaptured{victim, victimToken, victimFrom, victimPlace, slot, points});
             if (points > 0) {
                 AddPoints(victim, -points, events);
                 AddPoints(slot, points, events);
@@ -218,12 +219,12 @@ Refusal Game::Move(int slot, int token, Events& events) {
         }
     } else if (to == kHomePlace) {
         home = true;
-        Emit<TokenHome>(events, slot, token);
+        Emit(events, TokenHome{slot, token});
         const int tokensHome = TokensHome(slot);
         if (mode == Mode::kQuick || (mode == Mode::kClassic && tokensHome == kTokenCount)) {
             p.place = ++finished_;
             p.status = PlayerStatus::kDone;
-            Emit<PlayerFinished>(events, slot, p.place);
+            Emit(events, PlayerFinished{slot, p.place});
         } else if (tokensHome == kTokenCount) {
             p.status = PlayerStatus::kDone;
         }
@@ -246,7 +247,7 @@ Refusal Game::MissTurn(int slot, Events& events) {
     if (const Refusal r = CheckTurn(slot); r != Refusal::kNone) return r;
     Player& p = players_[slot];
     ++p.misses;
-    Emit<TurnMissed>(events, slot, p.misses);
+    Emit(events, TurnMissed{slot, p.misses});
     if (phase_ == Phase::kRoll && HasMoveLimit(setup_.mode)) ++p.movesUsed;
     phase_ = Phase::kRoll;
     face_ = 0;
@@ -254,7 +255,7 @@ Refusal Game::MissTurn(int slot, Events& events) {
     if (setup_.missLimit > 0 && p.misses >= setup_.missLimit) {
         p.status = PlayerStatus::kRemoved;
         p.removedOrder = ++removed_;
-        Emit<PlayerRemoved>(events, slot);
+        Emit(events, PlayerRemoved{slot});
         PassTurn(TurnEndReason::kRemoved, events);
     } else {
         PassTurn(TurnEndReason::kMissed, events);
@@ -270,7 +271,7 @@ Refusal Game::Remove(int slot, Events& events) {
     const bool inTurn = slot == turn_;
     p.status = PlayerStatus::kRemoved;
     p.removedOrder = ++removed_;
-    Emit<PlayerRemoved>(events, slot);
+    Emit(events, PlayerRemoved{slot});
     if (inTurn) {
         phase_ = Phase::kRoll;
         face_ = 0;
@@ -296,11 +297,11 @@ void Game::StartTurn(int slot, bool extra, Events& events) {
     face_ = 0;
     playable_ = {};
     ++turnNumber_;
-    Emit<TurnStarted>(events, slot, extra, turnNumber_);
+    Emit(events, TurnStarted{slot, extra, turnNumber_});
 }
 
 void Game::PassTurn(TurnEndReason reason, Events& events) {
-    Emit<TurnEnded>(events, turn_, reason);
+    Emit(events, TurnEnded{turn_, reason});
     Player& p = players_[turn_];
     if (p.status == PlayerStatus::kPlaying && HasMoveLimit(setup_.mode) && MovesLeft(turn_) == 0)
         p.status = PlayerStatus::kDone;
@@ -343,12 +344,12 @@ void Game::Finish(Events& events) {
     face_ = 0;
     playable_ = {};
     finalPlaces_ = ComputePlaces();
-    Emit<GameOver>(events, finalPlaces_);
+    Emit(events, GameOver{finalPlaces_});
 }
 
 void Game::AddPoints(int slot, int delta, Events& events) {
     players_[slot].points += delta;
-    Emit<PointsChanged>(events, slot, delta, players_[slot].points);
+    Emit(events, PointsChanged{slot, delta, players_[slot].points});
 }
 
 }  // namespace ludo::rules
