@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "AudioFixture.h"
 #include "platform/engine/audio/MixerAudioDevice.h"
 
@@ -43,6 +46,51 @@ TEST_F(AudioFixture, HistoryRecordsPlaysAndStaysBounded) {
 TEST_F(AudioFixture, ClosedDevicePlaysNothing) {
     device.Close();
     EXPECT_EQ(device.Play("t/click", 1, false), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's "dummy" driver opens an output that nobody hears, which exercises the mixer path: the
+// conversion of clips to the device's format and the mixer's channels.
+class AudibleDeviceTest : public AudioFixture {
+  protected:
+    AudibleDeviceTest() {
+        const char* previous = std::getenv("SDL_AUDIODRIVER");
+        previous_ = previous ? previous : "";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~AudibleDeviceTest() override {
+        speakers.Close();
+        if (previous_.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", previous_.c_str(), 1);
+    }
+    engine::MixerAudioDevice speakers;
+
+  private:
+    std::string previous_;
+};
+
+TEST_F(AudibleDeviceTest, PlaysThroughTheMixer) {
+    std::string error;
+    if (!speakers.Open(engine::MixerAudioDevice::Output::Speakers, &error)) GTEST_SKIP() << error;
+    EXPECT_TRUE(speakers.audible());
+    const int looping = speakers.Play("t/two", 0.5f, true);
+    ASSERT_GT(looping, 0);
+    EXPECT_TRUE(speakers.IsPlaying(looping));
+    speakers.SetVolume(looping, 0.2f);
+    const int other = speakers.Play("t/click", 1, false);
+    EXPECT_NE(other, looping);
+    speakers.Stop(looping);
+    EXPECT_FALSE(speakers.IsPlaying(looping));
+    // A clip registered again is converted again.
+    engine::AudioClips::Instance().Register("t/two", audiotest::Silence(0.5));
+    const int again = speakers.Play("t/two", 1, true);
+    EXPECT_TRUE(speakers.IsPlaying(again));
+    EXPECT_EQ(speakers.PlayCount("t/two"), 2);
 }
 
 }  // namespace
