@@ -4,6 +4,7 @@ namespace ludo::rules {
 namespace {
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+bool ValidFace(int face) { return face >= 1 && face <= 6; }
 
 // Appends an event, building the list's entry as that alternative directly (copying a whole
 // variant in costs more).
@@ -11,7 +12,6 @@ template <class T>
 void Emit(Events& events, const T& event) {
     std::get<T>(events.emplace_back(std::in_place_type<T>)) = event;
 }
-bool ValidFace(int face) { return face >= 1 && face <= 6; }
 
 }  // namespace
 
