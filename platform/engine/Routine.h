@@ -120,6 +120,10 @@ inline detail::WaitAwaiter WaitForRealSeconds(double seconds) {
     return {{RoutineWait::Kind::RealTime, detail::RealTimeNow() + seconds, detail::FrameNow(), {}}};
 }
 // Resumes in the first later frame in which the predicate holds.
+// GCC 12 may destroy a lambda temporary inside a co_await expression twice: a predicate that
+// captures owning objects (shared_ptr, strings) must be bound to a named awaiter first:
+//     auto wait = WaitUntil([keep] { ... });
+//     co_await wait;
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
     return {{RoutineWait::Kind::Until, 0, detail::FrameNow(), std::move(pred)}};
 }

@@ -15,11 +15,13 @@
 #include "app/Options.h"
 #include "app/Scenes.h"
 #include "app/Settings.h"
+#include "platform/device/DeviceIntegrity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Window.h"
+#include "services/audio/GameAudio.h"
 
 namespace app {
 namespace {
@@ -93,7 +95,12 @@ class App {
         }
         InstallStopSignals();
         RegisterScenes(engine_);
-        engine_.LoadScene(kStartScene);
+        const std::string first = options_.scene.empty() ? std::string(kStartScene) : options_.scene;
+        if (!engine_.HasScene(first)) {
+            std::cerr << "ludo: there is no scene named " << first << "\n";
+            return kExitUsage;
+        }
+        engine_.LoadScene(first);
         if (options_.drive) {
             RunDriven();
         } else if (windowed_) {
@@ -125,6 +132,9 @@ class App {
         engine::Application::SetHasDisplay(windowed_);
         // A damaged store file is reported and the app starts with an empty store.
         engine::KeyValueStore::Instance().Open((fs::path(dataDir) / "prefs.json").string());
+        // Headless runs make no sound; every switch and store write still happens.
+        GameAudio::Initialise(windowed_ ? GameAudio::Output::Speakers : GameAudio::Output::Muted);
+        device::DeviceIntegrity::SetForceFail(settings.integrityCheckFails);
         engine::Log::Debug("ludo " + settings.version + ": data folder " + dataDir + ", device " + deviceId +
                            ", game server " + settings.serverHost + ":" + std::to_string(settings.serverPort));
         return true;
@@ -197,6 +207,7 @@ class App {
     void Shutdown() {
         if (!engine_.quitRequested()) engine::Application::Quit();
         engine::KeyValueStore::Instance().Save();
+        GameAudio::Shutdown();
         engine::Log::Debug("ludo: bye");
     }
 

@@ -22,6 +22,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, int* exitCode
     cli.add_option("--device-id", out.deviceId, "Device id (default: one generated once and kept in the data folder)");
     auto* config = cli.add_option("--config", out.configPath, "Settings file (default: config/ludo.toml)");
     cli.add_option("--server", out.server, "Game server HOST:PORT, overriding the settings");
+    cli.add_option("--scene", out.scene, "First scene to load instead of the start scene (tests and tools)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

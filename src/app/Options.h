@@ -13,6 +13,7 @@ struct Options {
     std::string configPath;  // empty until resolved: FindDefaultConfig(); may stay empty (built-in defaults)
     bool configGiven = false;
     std::string server;  // "HOST:PORT" overriding the settings; empty: none
+    std::string scene;   // the first scene; empty: the start scene
 };
 
 // Exit statuses of the app.

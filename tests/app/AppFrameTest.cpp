@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "DriverClient.h"
+#include "tests/support/DriverClient.h"
 #include "app/App.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"

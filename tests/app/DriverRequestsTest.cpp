@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "DriverClient.h"
+#include "tests/support/DriverClient.h"
 #include "app/Driver.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"

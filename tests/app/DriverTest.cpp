@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DriverClient.h"
+#include "tests/support/DriverClient.h"
 
 namespace drivertest {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <optional>
 
-#include "DriverClient.h"
+#include "tests/support/DriverClient.h"
 #include "app/Options.h"
 
 namespace app {

@@ -54,7 +54,7 @@ TEST_F(PopupDriverTest, PopupIsReadAndAnsweredByItsLabel) {
 
     Send({{"cmd", "tap"}, {"target", "showPopupButton"}});
     Send({{"cmd", "wait"}, {"target", "Popup"}, {"timeout", 1}});
-    EXPECT_EQ(VisibleText("Popup/card/titleText"), "Warning");
+    EXPECT_EQ(VisibleText("Popup/titleText"), "Warning");
     EXPECT_EQ(VisibleText("msgText"), "This is a test message.");
     // The popup is drawn over the screen, so its title is the top-most match.
     EXPECT_EQ(VisibleText("titleText"), "Warning");

@@ -1,4 +1,4 @@
-#include "DriverClient.h"
+#include "tests/support/DriverClient.h"
 
 #include <fcntl.h>
 #include <poll.h>

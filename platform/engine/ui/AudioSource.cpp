@@ -25,6 +25,11 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
         d->Play(clipName, volume * volumeScale, false);
 }
 
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    if (auto* d = AudioDevice::Current(); d && channel_ >= 0) d->SetVolume(channel_, mute ? 0.f : v);
+}
+
 bool AudioSource::isPlaying() const {
     if (!playing_) return false;
     if (auto* d = AudioDevice::Current(); d && channel_ >= 0) return d->IsPlaying(channel_);

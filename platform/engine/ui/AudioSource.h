@@ -19,6 +19,8 @@ class AudioSource : public Component {
     void Play();
     void Stop();
     void PlayOneShot(const std::string& clipName, float volumeScale = 1);
+    // Changes the volume, also of the clip that is playing (fades).
+    void SetVolume(float v);
     bool isPlaying() const;
 
   protected:

@@ -86,15 +86,18 @@ Popup* AddPopup(GameObject* layer) {
     GameObject* shown = Stretch(NewChild(holder, "Popup"));
     shown->AddComponent<engine::CanvasGroup>();
     Veil(shown, "backdrop", colors::kBackdrop);
-    GameObject* card = MakePanel(shown, "card", {620, 470});
+    // The card is only the picture behind the texts: titles, message and buttons are direct
+    // children of "Popup", so that "Popup/titleText" finds them. Positions are from the centre of
+    // the 620 x 470 card.
+    MakePanel(shown, "card", {620, 470});
 
-    engine::Text* title = MakeText(card, "titleText", "", 38, engine::FontStyle::Bold);
+    engine::Text* title = MakeText(shown, "titleText", "", 38, engine::FontStyle::Bold);
     title->color = colors::kTitle;
-    Anchor(title->gameObject(), {0.5f, 1}, {0, -36}, {540, 64});
-    engine::Text* msg = MakeText(card, "msgText", "", 28);
+    Place(title->gameObject(), {0, 167}, {540, 64});
+    engine::Text* msg = MakeText(shown, "msgText", "", 28);
     Place(msg->gameObject(), {0, 18}, {540, 210});
 
-    GameObject* buttons = Anchor(NewChild(card, "buttons"), {0.5f, 0}, {0, 36}, {560, 96});
+    GameObject* buttons = Place(NewChild(shown, "buttons"), {0, -151}, {560, 96});
     GameObject* oneRow = Stretch(NewChild(buttons, "oneButton"));
     PopupButton(oneRow, "button0", kGreenButton, {0, 0});
     GameObject* twoRow = Stretch(NewChild(buttons, "twoButtons"));
