@@ -4,7 +4,11 @@
 // Store) to this worker and gets the result back on its own executor, so a slow disk stalls sign-ins,
 // never the delivery of frames. Jobs run one at a time in the order they were given.
 //
-//     auto account = co_await worker.Run([name](store::Store& s) { return s.FindAccountByName(name); });
+//     auto job = [name](store::Store& s) { return s.FindAccountByName(name); };
+//     auto account = co_await worker.Run(std::move(job));
+//
+// Give Run a named job, moved in, never a lambda written inside the co_await expression: GCC 12 destroys a
+// closure temporary of a co_await full-expression twice (its captures are freed twice).
 
 #include <asio/any_io_executor.hpp>
 #include <asio/async_result.hpp>
@@ -36,24 +40,35 @@ class StoreWorker {
     void Drain();
 
     // Awaitable form: runs fn(Store&) on the worker and resumes the awaiting coroutine on its own executor
-    // with the result.
+    // with the result. Not a coroutine itself: the job moves into the operation at once, so nothing of the
+    // caller's full-expression is referred to after the first suspension.
     template <class Fn>
-    auto Run(Fn fn) -> asio::awaitable<std::invoke_result_t<Fn&, Store&>> {
+    auto Run(Fn fn) {
         using Result = std::invoke_result_t<Fn&, Store&>;
-        auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
-            // The handler is move-only; the queue holds copyable functions, so it travels in a shared box.
-            auto box = std::make_shared<decltype(handler)>(std::move(handler));
-            Post([fn = std::move(fn), box](Store& store) mutable {
-                auto result = std::make_shared<Result>(fn(store));
-                auto executor = asio::get_associated_executor(*box);
-                asio::post(executor, [box, result]() mutable { (*box)(std::move(*result)); });
-            });
-        };
-        co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(initiate),
-                                                                                             asio::use_awaitable);
+        return asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(Initiation<Fn>{this, std::move(fn)},
+                                                                                 asio::use_awaitable);
     }
 
   private:
+    template <class Fn>
+    struct Initiation {
+        StoreWorker* worker;
+        Fn fn;
+
+        template <class Handler>
+        void operator()(Handler handler) {
+            using Result = std::invoke_result_t<Fn&, Store&>;
+            // The handler is move-only; the queue holds copyable functions, so it travels in a shared box.
+            auto box = std::make_shared<Handler>(std::move(handler));
+            auto job = std::make_shared<Fn>(std::move(fn));
+            worker->Post([job, box](Store& store) {
+                auto result = std::make_shared<Result>((*job)(store));
+                auto executor = asio::get_associated_executor(*box);
+                asio::post(executor, [box, result]() { (*box)(std::move(*result)); });
+            });
+        }
+    };
+
     void Loop();
 
     std::unique_ptr<Store> store_;

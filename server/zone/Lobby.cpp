@@ -82,7 +82,7 @@ asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
         bool collectedToday = false;
     };
     const RecordStyle style = RecordStyle::Of(settings_);
-    Result result = co_await store_.Run([id = user->AccountId(), style, now = clock_()](store::Store& s) {
+    auto job = [id = user->AccountId(), style, now = clock_()](store::Store& s) {
         Result r;
         auto snapshot = LoadSnapshot(s, id);
         if (!snapshot || !snapshot->has_value()) {
@@ -92,7 +92,8 @@ asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
         r.record = UserDetailJson(**snapshot, style, now);
         r.collectedToday = CollectedToday((*snapshot)->account, style, now);
         return r;
-    });
+    };
+    Result result = co_await store_.Run(std::move(job));
     if (result.failed) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
@@ -118,8 +119,8 @@ asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
 
 asio::awaitable<void> LudoZone::Transactions(std::shared_ptr<net::User> user) {
     const std::string cmd = "getUserTransaction";
-    auto rows = co_await store_.Run(
-        [id = user->AccountId()](store::Store& s) { return s.Money().HistoryOf(id, kHistoryLimit); });
+    auto job = [id = user->AccountId()](store::Store& s) { return s.Money().HistoryOf(id, kHistoryLimit); };
+    auto rows = co_await store_.Run(std::move(job));
     if (!rows) {
         net::LogError("reading a transaction history failed: " + rows.Error().message);
         co_return Refuse(*user, cmd, text::kTryAgain);
@@ -184,7 +185,8 @@ asio::awaitable<void> LudoZone::JoinQuickTable(std::shared_ptr<net::User> user, 
         co_return Refuse(*user, cmd, text::kTableUnknown);
     }
     const int64_t feePaise = std::llround(kind->table.boot * 100.0);
-    auto balances = co_await store_.Run([id = user->AccountId()](store::Store& s) { return s.Money().BalancesOf(id); });
+    auto job = [id = user->AccountId()](store::Store& s) { return s.Money().BalancesOf(id); };
+    auto balances = co_await store_.Run(std::move(job));
     if (!balances) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }

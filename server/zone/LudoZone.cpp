@@ -79,7 +79,7 @@ asio::awaitable<net::LoginDecision> LudoZone::OnLogin(net::LoginRequest request)
         LoginOutcome outcome = LoginOutcome::Failed;
         int64_t accountId = 0;
     };
-    Found found = co_await store_.Run([name = request.userName, token = request.password, now](store::Store& s) {
+    auto job = [name = request.userName, token = request.password, now](store::Store& s) {
         auto account = s.FindAccountByName(name);
         if (!account) {
             return Found{};
@@ -96,7 +96,8 @@ asio::awaitable<net::LoginDecision> LudoZone::OnLogin(net::LoginRequest request)
             return Found{};
         }
         return Found{*valid ? LoginOutcome::Account : LoginOutcome::BadToken, id};
-    });
+    };
+    Found found = co_await store_.Run(std::move(job));
     net::LoginDecision decision;
     decision.userName = request.userName;
     switch (found.outcome) {

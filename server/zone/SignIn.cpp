@@ -147,15 +147,15 @@ asio::awaitable<void> LudoZone::SendPhoneOtp(std::shared_ptr<net::User> user, gs
         Sent sent = Sent::Failed;
         std::string email;
     };
-    Result result =
-        co_await store_.Run([phone, policy = PolicyOf(settings_), now = clock_(), &sender = otp_](store::Store& s) {
-            Result r;
-            r.sent = IssueAndSend(s, sender, "phone:" + phone, phone, policy, now);
-            if (auto account = s.FindAccountByPhone(phone); account && account->has_value()) {
-                r.email = (*account)->email;
-            }
-            return r;
-        });
+    auto job = [phone, policy = PolicyOf(settings_), now = clock_(), &sender = otp_](store::Store& s) {
+        Result r;
+        r.sent = IssueAndSend(s, sender, "phone:" + phone, phone, policy, now);
+        if (auto account = s.FindAccountByPhone(phone); account && account->has_value()) {
+            r.email = (*account)->email;
+        }
+        return r;
+    };
+    Result result = co_await store_.Run(std::move(job));
     if (result.sent != Sent::Yes) {
         co_return Refuse(*user, cmd, SentText(result.sent));
     }
@@ -183,7 +183,7 @@ asio::awaitable<void> LudoZone::VerifyPhoneOtp(std::shared_ptr<net::User> user, 
         int64_t accountId = 0;
         std::string newName;
     };
-    Result result = co_await store_.Run([phone, code, policy = PolicyOf(settings_), now = clock_()](store::Store& s) {
+    auto job = [phone, code, policy = PolicyOf(settings_), now = clock_()](store::Store& s) {
         Result r;
         auto check = s.CheckOtp("phone:" + phone, code, policy, now);
         if (!check) {
@@ -204,7 +204,8 @@ asio::awaitable<void> LudoZone::VerifyPhoneOtp(std::shared_ptr<net::User> user, 
             r.failed = r.newName.empty();
         }
         return r;
-    });
+    };
+    Result result = co_await store_.Run(std::move(job));
     if (result.failed) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
@@ -267,7 +268,8 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.isTest = !settings_.testPhone.empty() && Lower(pending.phone) == Lower(settings_.testPhone);
     // Play money gives every new player a starting purse; with real money a balance comes from deposits only.
     account.startingPaise = settings_.realMoney ? 0 : settings_.startingBalancePaise;
-    auto created = co_await store_.Run([account, now](store::Store& s) { return s.CreateAccount(account, now); });
+    auto job = [account, now](store::Store& s) { return s.CreateAccount(account, now); };
+    auto created = co_await store_.Run(std::move(job));
     if (!created) {
         const store::CreateError error = created.Error();
         co_return Refuse(*user, cmd,
@@ -297,31 +299,31 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
         Outcome outcome = Outcome::Failed;
         int64_t accountId = 0;
     };
-    Result result =
-        co_await store_.Run([name, token, referral = Trim(Text(params, "ref")), now = clock_()](store::Store& s) {
-            auto account = s.FindAccountByName(name);
-            if (!account) {
-                return Result{};
-            }
-            if (!account->has_value()) {
-                return Result{Outcome::Unknown, 0};
-            }
-            const store::Account& a = **account;
-            if (!a.active) {
-                return Result{Outcome::Blocked, a.id};
-            }
-            auto valid = s.CheckToken(a.id, token, now);
-            if (!valid) {
-                return Result{};
-            }
-            if (!*valid) {
-                return Result{Outcome::BadToken, a.id};
-            }
-            if (!referral.empty()) {
-                (void)s.SetReferrer(a.id, referral);
-            }
-            return Result{Outcome::Ok, a.id};
-        });
+    auto job = [name, token, referral = Trim(Text(params, "ref")), now = clock_()](store::Store& s) {
+        auto account = s.FindAccountByName(name);
+        if (!account) {
+            return Result{};
+        }
+        if (!account->has_value()) {
+            return Result{Outcome::Unknown, 0};
+        }
+        const store::Account& a = **account;
+        if (!a.active) {
+            return Result{Outcome::Blocked, a.id};
+        }
+        auto valid = s.CheckToken(a.id, token, now);
+        if (!valid) {
+            return Result{};
+        }
+        if (!*valid) {
+            return Result{Outcome::BadToken, a.id};
+        }
+        if (!referral.empty()) {
+            (void)s.SetReferrer(a.id, referral);
+        }
+        return Result{Outcome::Ok, a.id};
+    };
+    Result result = co_await store_.Run(std::move(job));
     switch (result.outcome) {
         case Outcome::Unknown:
             co_return Refuse(*user, cmd, text::kUnknownUser);
@@ -351,17 +353,17 @@ asio::awaitable<void> LudoZone::SendEmailOtp(std::shared_ptr<net::User> user, gs
         answer.SetUtfString("m", text::kBadEmail).SetUtfString("e", email);
         co_return Answer(*user, cmd, answer);
     }
-    Sent sent =
-        co_await store_.Run([email, policy = PolicyOf(settings_), now = clock_(), &sender = otp_](store::Store& s) {
-            auto account = s.FindAccountByEmail(email);
-            if (!account) {
-                return Sent::Failed;
-            }
-            if (!account->has_value()) {
-                return Sent::NoAccount;
-            }
-            return IssueAndSend(s, sender, "email:" + email, email, policy, now);
-        });
+    auto job = [email, policy = PolicyOf(settings_), now = clock_(), &sender = otp_](store::Store& s) {
+        auto account = s.FindAccountByEmail(email);
+        if (!account) {
+            return Sent::Failed;
+        }
+        if (!account->has_value()) {
+            return Sent::NoAccount;
+        }
+        return IssueAndSend(s, sender, "email:" + email, email, policy, now);
+    };
+    Sent sent = co_await store_.Run(std::move(job));
     // An address without an account gets the same answer as one with, so that the answer does not tell
     // which addresses have accounts; no code is sent to it.
     if (sent == Sent::NoAccount) {
@@ -387,7 +389,7 @@ asio::awaitable<void> LudoZone::VerifyEmailOtp(std::shared_ptr<net::User> user, 
         store::OtpCheck check = store::OtpCheck::Expired;
         int64_t accountId = 0;
     };
-    Result result = co_await store_.Run([email, code, policy = PolicyOf(settings_), now = clock_()](store::Store& s) {
+    auto job = [email, code, policy = PolicyOf(settings_), now = clock_()](store::Store& s) {
         Result r;
         auto check = s.CheckOtp("email:" + email, code, policy, now);
         if (!check) {
@@ -404,7 +406,8 @@ asio::awaitable<void> LudoZone::VerifyEmailOtp(std::shared_ptr<net::User> user, 
             }
         }
         return r;
-    });
+    };
+    Result result = co_await store_.Run(std::move(job));
     if (result.failed) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
@@ -423,8 +426,8 @@ asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, 
         std::string record;
     };
     const store::TokenPolicy policy{int64_t{settings_.tokenDays} * 24 * 3600, settings_.maxTokensPerAccount};
-    Result result = co_await store_.Run([accountId, deviceId, deviceType, pushToken, policy,
-                                         style = RecordStyle::Of(settings_), now = clock_()](store::Store& s) {
+    auto job = [accountId, deviceId, deviceType, pushToken, policy, style = RecordStyle::Of(settings_),
+                now = clock_()](store::Store& s) {
         Result r;
         if (!s.RecordSignIn(accountId, deviceId, deviceType, pushToken, now)) {
             return r;
@@ -438,7 +441,8 @@ asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, 
         r.token = std::move(*token);
         r.record = UserDetailJson(**snapshot, style, now);
         return r;
-    });
+    };
+    Result result = co_await store_.Run(std::move(job));
     if (result.failed) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
