@@ -1,10 +1,11 @@
 #include "server/game/GameSettings.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <toml++/toml.h>
 
 namespace server::game {
 
@@ -135,7 +136,8 @@ bool ModeFromName(const std::string& name, Mode& out) {
 bool IsKeyText(const std::string& key) {
     if (key.empty() || key.size() > 40) return false;
     for (char c : key) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "server/game/Prizes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace server::game {

@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 #include <filesystem>
 
+#include "server/game/GameZone.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
 
@@ -58,7 +59,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         if (z.commands) {
             server->ludoZones_.push_back(extension.get());
         }
-        zone.SetExtension(std::move(extension));
+        zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
     }
     return server;
 }

@@ -1,0 +1,200 @@
+#include "server/game/Contests.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "server/game/GameRoom.h"
+#include "server/game/GameService.h"
+#include "server/net/Log.h"
+
+namespace server::game {
+
+namespace {
+
+namespace texts {
+constexpr const char* kBadRequest = "Invalid request.";
+constexpr const char* kUnknown = "This contest is not open for joining.";
+constexpr const char* kClosing = "This contest is about to start. Please join the next one.";
+constexpr const char* kNoMoney = "You don't have enough balance to join this contest.";
+constexpr const char* kTryAgain = "Something went wrong. Please try again.";
+}  // namespace texts
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+void RefuseJoin(GameService& service, const net::User& user, const char* message) {
+    gs::Params answer;
+    answer.SetBool("status", false).SetUtfString("m", message);
+    service.Answer(user, "jco", answer);
+}
+
+}  // namespace
+
+int64_t Contests::NextStart(const ContestSetting& contest, int64_t now) {
+    const int64_t period = int64_t{contest.intervalMinutes} * 60;
+    const int64_t offset = (int64_t{contest.offsetMinutes} * 60) % period;
+    int64_t k = (now - offset) / period;
+    if (now - offset < 0 && (now - offset) % period != 0) --k;  // floor for times before the offset
+    return (k + 1) * period + offset;
+}
+
+void Contests::DropPast() {
+    const int64_t now = service_.UnixNow();
+    std::erase_if(instances_, [&](const auto& entry) {
+        const Instance& i = entry.second;
+        return i.start + int64_t{i.contest.intervalMinutes} * 60 < now && i.rooms.empty();
+    });
+}
+
+std::vector<Contests::Instance*> Contests::Current() {
+    const int64_t now = service_.UnixNow();
+    std::vector<Instance*> current;
+    for (const ContestSetting& contest : service_.Game().contests.list) {
+        const int64_t start = NextStart(contest, now);
+        const std::string key = contest.key + "-" + std::to_string(start);
+        Instance& instance = instances_[Lower(key)];
+        if (instance.key.empty()) {
+            instance.key = key;
+            instance.contest = contest;
+            instance.start = start;
+        }
+        current.push_back(&instance);
+    }
+    return current;
+}
+
+void Contests::List(const net::User& user) {
+    using Json = nlohmann::ordered_json;
+    DropPast();
+    const int64_t now = service_.UnixNow();
+    std::vector<std::string> details;
+    for (const Instance* i : Current()) {
+        const ContestSetting& c = i->contest;
+        Json d;
+        d["key"] = i->key;
+        d["startTimeRemaining"] = i->start - now;
+        d["entryFee"] = c.entryFee;
+        d["totalTime"] = int64_t{c.intervalMinutes} * 60;
+        d["totalPlayer"] = c.totalPlayer;
+        d["totalWinner"] = c.totalWinner;
+        d["winAmount"] = c.winAmount;
+        d["isRunning"] = false;
+        d["joinedPlayers"] = i->joined;
+        details.push_back(d.dump());
+    }
+    gs::Params answer;
+    answer.SetUtfStringArray("d", std::move(details));
+    service_.Answer(user, "gco", answer);
+}
+
+asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params params) {
+    auto asked = params.GetUtfString("n");
+    if (!asked) co_return RefuseJoin(service_, *user, texts::kBadRequest);
+    const std::string key = Lower(*asked);
+    auto find = [&]() -> Instance* {
+        for (Instance* i : Current()) {
+            if (Lower(i->key) == key) return i;
+        }
+        return nullptr;
+    };
+    Instance* instance = find();
+    if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
+    const int64_t feePaise = int64_t{instance->contest.entryFee} * 100;
+    const bool canPay = co_await service_.Store().Run(
+        [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); });
+    if (!user->IsOnline()) co_return;
+    instance = find();  // the schedule may have moved on while the balance was read
+    if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
+    if (!canPay) co_return RefuseJoin(service_, *user, texts::kNoMoney);
+    const std::string roomName = RoomFor(*instance, user->Name());
+    if (roomName.empty()) {
+        co_return RefuseJoin(service_, *user,
+                             instance->start - service_.UnixNow() < service_.Game().contests.joinClosesSeconds
+                                 ? texts::kClosing
+                                 : texts::kTryAgain);
+    }
+    gs::Params answer;
+    answer.SetBool("status", true).SetUtfString("gamename", roomName);
+    service_.Answer(*user, "jco", answer);
+}
+
+std::string Contests::RoomFor(Instance& instance, const std::string& player) {
+    for (const Room& r : instance.rooms) {
+        if (std::find(r.players.begin(), r.players.end(), player) != r.players.end()) return r.name;
+    }
+    const int64_t now = service_.UnixNow();
+    if (instance.start - now < service_.Game().contests.joinClosesSeconds) return "";
+    const ContestSetting& c = instance.contest;
+    const auto hold = std::chrono::seconds(instance.start - now + 60);
+    net::Zone& zone = service_.GetZone();
+    for (Room& r : instance.rooms) {
+        GameRoom* room = service_.FindRoom(r.name);
+        net::Room* netRoom = zone.FindRoomByName(r.name);
+        if (room == nullptr || netRoom == nullptr || static_cast<int>(r.players.size()) >= c.totalPlayer ||
+            room->GetTable().phase() != TablePhase::kWaiting) {
+            continue;
+        }
+        room->GetTable().Admit(player);
+        zone.HoldSeat(*netRoom, player, hold);
+        r.players.push_back(player);
+        instance.joined.push_back(player);
+        return r.name;
+    }
+    net::RoomSpec spec;
+    spec.group = GameService::kContestGroup;
+    spec.isGame = true;
+    spec.maxUsers = c.totalPlayer;
+    spec.removeWhenEmpty = true;
+    spec.name = "contest-" + instance.key + "-" + std::to_string(instance.rooms.size() + 1);
+    spec.config.SetUtfString("mode", ludo::rules::ModeName(service_.Game().contests.mode))
+        .SetDouble("boot", static_cast<double>(c.entryFee))
+        .SetDouble("commission", 0.0)
+        .SetInt("totalPlayer", c.totalPlayer)
+        .SetInt("totalWinPlayer", c.totalWinner)
+        .SetUtfString("contest", instance.key)
+        .SetLong("startUnix", instance.start)
+        .SetDoubleArray("prizes", c.winAmount)
+        .SetUtfStringArray("admitted", {player});
+    net::Room* netRoom = zone.CreateRoom(spec);
+    if (netRoom == nullptr) return "";
+    zone.HoldSeat(*netRoom, player, hold);
+    instance.rooms.push_back(Room{netRoom->Name(), {player}});
+    instance.joined.push_back(player);
+    net::LogInfo("contest " + instance.key + ": room " + netRoom->Name() + " opened for " + player);
+    return netRoom->Name();
+}
+
+void Contests::Tell(GameRoom& room, const std::vector<std::string>& people, bool started) {
+    gs::Params result;
+    result.SetBool("s", started);
+    std::vector<std::string> told;
+    for (const auto& [key, instance] : instances_) {
+        for (const Room& r : instance.rooms) {
+            if (r.name != room.Name()) continue;
+            // Everyone who joined this room hears it: in the room, or in the lobby when they never came.
+            for (const std::string& name : r.players) {
+                if (std::find(people.begin(), people.end(), name) != people.end()) {
+                    room.Send(name, "cjoi", result);
+                } else if (net::User* user = service_.GetZone().FindUserByName(name); user != nullptr) {
+                    service_.Answer(*user, "cjoi", gs::Params(result).SetBool("s", false));
+                }
+                told.push_back(name);
+            }
+        }
+    }
+    for (const std::string& name : people) {
+        if (std::find(told.begin(), told.end(), name) == told.end()) room.Send(name, "cjoi", result);
+    }
+}
+
+void Contests::Forget(const std::string& roomName) {
+    for (auto& [key, instance] : instances_) {
+        std::erase_if(instance.rooms, [&](const Room& r) { return r.name == roomName; });
+    }
+}
+
+}  // namespace server::game

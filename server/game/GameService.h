@@ -1,0 +1,105 @@
+#pragma once
+
+// The game side of a zone: it makes the extension of every game room (quick tables in the group "default",
+// private tables in "private", contests in "contest"), answers the zone commands of private tables
+// ("JoinTable", "JoinPrivateTable") and contests ("gco", "jco"), and holds what the rooms share: the
+// settings, the clocks, the dice and the store.
+//
+// Room configurations (RoomSpec::config) it reads: "mode" (classic, quick, score, turbo, ninja), "boot"
+// (rupees), "commission" (percent), "totalPlayer", "totalWinPlayer"; private tables add "code" and
+// "admitted" (string array); contests add "contest" (the instance key), "startUnix" (long) and "prizes"
+// (rupees per place).
+
+#include <asio/awaitable.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gameserver/Params.h"
+#include "server/Settings.h"
+#include "server/game/GameSettings.h"
+#include "server/game/TableHost.h"
+#include "server/game/rules/Dice.h"
+#include "server/net/RoomExtension.h"
+#include "server/net/Zone.h"
+#include "server/store/StoreWorker.h"
+
+namespace server::game {
+
+class GameRoom;
+class PrivateTables;
+class Contests;
+
+// What tests replace: the clocks, the dice and the bots' seeds. Empty members take the real ones.
+struct GameOptions {
+    std::function<Clock::time_point()> steadyNow;   // turns and counts
+    std::function<int64_t()> unixNow;               // the contest schedule and the ledger's times
+    std::shared_ptr<ludo::rules::FaceSource> dice;  // default: fair dice over the system's generator
+    std::function<uint64_t()> botSeed;              // default: from the system's generator
+};
+
+class GameService {
+  public:
+    GameService(net::Zone& zone, const Settings& settings, store::StoreWorker& store, GameSettings game,
+                GameOptions options = {}, bool zoneCommands = true);
+    ~GameService();
+    GameService(const GameService&) = delete;
+    GameService& operator=(const GameService&) = delete;
+
+    // Makes this service the extension factory of the game room groups of its zone.
+    void RegisterRoomGroups();
+    // Replaces the settings and options (rooms made from now on use them; running tables keep their dice).
+    void Configure(GameSettings game, GameOptions options);
+
+    // Whether the command is one of the zone commands answered here.
+    bool Handles(const std::string& cmd) const;
+    asio::awaitable<void> OnRequest(std::shared_ptr<net::User> user, std::string cmd, gs::Params params);
+
+    // Ticks every game room now (the network core also ticks them on its own schedule).
+    void TickAll();
+
+    Clock::time_point Now() const { return options_.steadyNow(); }
+    int64_t UnixNow() const { return options_.unixNow(); }
+    const GameSettings& Game() const { return game_; }
+    const Settings& ServerSettings() const { return settings_; }
+    store::StoreWorker& Store() { return store_; }
+    net::Zone& GetZone() { return zone_; }
+    std::shared_ptr<ludo::rules::FaceSource> Dice() const { return options_.dice; }
+    uint64_t NextBotSeed() { return options_.botSeed(); }
+
+    // The table a room of this configuration holds.
+    TableConfig ConfigFor(const std::string& roomName, const gs::Params& roomConfig) const;
+    GameRoom* FindRoom(const std::string& name) const;
+
+    // Called by the rooms.
+    void RoomCreated(GameRoom& room);
+    void RoomGone(GameRoom& room);
+    void GameStarted(GameRoom& room, const std::vector<std::string>& people);
+    void GaveUp(GameRoom& room, const std::vector<std::string>& people);
+
+    // Answers a zone command, to a user still online.
+    void Answer(const net::User& user, const std::string& cmd, const gs::Params& params);
+
+    static constexpr const char* kQuickGroup = "default";
+    static constexpr const char* kPrivateGroup = "private";
+    static constexpr const char* kContestGroup = "contest";
+
+  private:
+    void FillDefaults();
+
+    net::Zone& zone_;
+    Settings settings_;
+    store::StoreWorker& store_;
+    GameSettings game_;
+    GameOptions options_;
+    bool zoneCommands_;
+    std::unordered_map<std::string, GameRoom*> rooms_;  // by room name
+    std::unique_ptr<PrivateTables> privateTables_;
+    std::unique_ptr<Contests> contests_;
+};
+
+// True when the account's purses together hold at least `paise` (store thread).
+bool CanPay(store::Store& store, int64_t accountId, int64_t paise);
+
+}  // namespace server::game
