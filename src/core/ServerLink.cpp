@@ -293,6 +293,10 @@ bool ServerLink::WaitForNetwork(std::chrono::milliseconds timeout) {
 
 void ServerLink::ResetForTests() {
     State& st = GetState();
+    // A host left behind would keep no handlers: it goes too, so the next use makes a fresh one.
+    if (IsLive(st.host)) {
+        if (engine::Engine* engine = engine::Engine::Current()) engine->Destroy(st.host->gameObject());
+    }
     DropClient();
     st.retired.clear();
     st = State();

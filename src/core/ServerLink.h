@@ -173,7 +173,8 @@ class ServerLink : public engine::Component {
     // Blocks until the client has queued network events or the time-out passes; for loops without
     // real frames (tests, tools). False without a client.
     static bool WaitForNetwork(std::chrono::milliseconds timeout);
-    // Drops the client and forgets every flag, pending callback, subscriber and the configuration.
+    // Destroys the host object, drops the client and forgets every flag, pending callback,
+    // subscriber and the configuration.
     static void ResetForTests();
 
     // True while this host's handlers are registered on the current client.

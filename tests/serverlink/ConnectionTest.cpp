@@ -218,7 +218,7 @@ TEST_F(ServerLinkTest, LagMonitorReportsPongsWhileConnected) {
     EXPECT_TRUE(ServerLink::IsLagMonitorRunning());
     ASSERT_TRUE(StepUntil([&] { return !lags.empty(); }));
     EXPECT_GE(lags.front(), 0);
-    EXPECT_GE(CountOp(gs::ClientOp::Ping), 1u);
+    EXPECT_TRUE(peer.WaitForOp(gs::ClientOp::Ping).has_value());
 }
 
 }  // namespace

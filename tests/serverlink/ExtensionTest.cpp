@@ -1,6 +1,7 @@
 // Extension requests (where they go, what they log), responses and the burst accounting.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -227,8 +228,9 @@ class AppLogTest : public ServerLinkTest {
   protected:
     void SetUp() override {
         ServerLinkTest::SetUp();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("serverlink-applog-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("serverlink-applog-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         savedPath_ = engine::Application::persistentDataPath();
         engine::Application::SetPersistentDataPath(folder_.string());

@@ -20,11 +20,10 @@ void AnswerLogouts(TestPeer& peer) {
     });
 }
 
-std::vector<ReceivedFrame> LoginFrames(const TestPeer& peer) {
-    std::vector<ReceivedFrame> out;
-    for (const auto& f : peer.Frames())
-        if (f.op == gs::ToWire(gs::ClientOp::Login)) out.push_back(f);
-    return out;
+// The login frames the peer received, once there are `expected` of them (the peer records a frame
+// after answering it, so the answer can reach the link first).
+std::vector<ReceivedFrame> LoginFrames(const TestPeer& peer, size_t expected) {
+    return peer.WaitForCount([](const ReceivedFrame& f) { return f.op == gs::ToWire(gs::ClientOp::Login); }, expected);
 }
 
 TEST_F(ServerLinkTest, LoginWhileDisconnectedConnectsFirstAndSendsTheTokenAsPassword) {
@@ -35,7 +34,7 @@ TEST_F(ServerLinkTest, LoginWhileDisconnectedConnectsFirstAndSendsTheTokenAsPass
     ASSERT_NE(ServerLink::user(), nullptr);
     EXPECT_TRUE(ServerLink::user()->IsItMe());
 
-    const auto logins = LoginFrames(peer);
+    const auto logins = LoginFrames(peer, 1);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].params.GetUtfString("un").ValueOr(""), kUser);
     EXPECT_EQ(logins[0].params.GetUtfString("pw").ValueOr(""), kToken);
@@ -65,7 +64,7 @@ TEST_P(RepeatedLoginTest, IsAnsweredWithoutARequest) {
     EXPECT_EQ(outcome.error, c.error);
 
     SyncWithPeer();
-    EXPECT_EQ(LoginFrames(peer).size(), 1u);
+    EXPECT_EQ(CountOp(gs::ClientOp::Login), 1u);  // the marker came after every earlier frame
     EXPECT_TRUE(ServerLink::loggedIn());
     EXPECT_EQ(ServerLink::currentZone(), kZone);
 }
@@ -137,7 +136,7 @@ TEST_F(ServerLinkTest, SwitchZoneLogsInAgainAsTheSameUserWithTheSameToken) {
     EXPECT_EQ(ServerLink::currentZone(), "lobby2");
     EXPECT_EQ(ServerLink::loggedInUsername(), kUser);
 
-    const auto logins = LoginFrames(peer);
+    const auto logins = LoginFrames(peer, 2);
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[1].params.GetUtfString("zn").ValueOr(""), "lobby2");
     EXPECT_EQ(logins[1].params.GetUtfString("un").ValueOr(""), kUser);
