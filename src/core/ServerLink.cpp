@@ -231,11 +231,16 @@ void ServerLink::OnDestroy() {
 void ServerLink::Update() {
     State& st = GetState();
     if (st.host != this || !st.client) return;
-    gs::Client* client = st.client.get();
-    st.pumping = true;
-    client->Pump();
-    st.pumping = false;
-    AfterPump();
+    // Handlers may drop the client while it pumps; it then stays alive until Pump() returns.
+    struct PumpScope {
+        State& st;
+        explicit PumpScope(State& s) : st(s) { st.pumping = true; }
+        ~PumpScope() {
+            st.pumping = false;
+            AfterPump();
+        }
+    } scope(st);
+    st.client->Pump();
 }
 
 // ---- Properties ----
