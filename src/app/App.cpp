@@ -15,6 +15,7 @@
 #include "app/Options.h"
 #include "app/Scenes.h"
 #include "app/Settings.h"
+#include "core/SessionRecords.h"
 #include "platform/device/DeviceIntegrity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -100,6 +101,7 @@ class App {
             std::cerr << "ludo: there is no scene named " << first << "\n";
             return kExitUsage;
         }
+        if (!options_.room.empty()) GameStats::roomToJoin = options_.room;
         engine_.LoadScene(first);
         if (options_.drive) {
             RunDriven();

@@ -23,6 +23,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, int* exitCode
     auto* config = cli.add_option("--config", out.configPath, "Settings file (default: config/ludo.toml)");
     cli.add_option("--server", out.server, "Game server HOST:PORT, overriding the settings");
     cli.add_option("--scene", out.scene, "First scene to load instead of the start scene (tests and tools)");
+    cli.add_option("--room", out.room, "Game room for a game scene started with --scene (tests and tools)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -14,6 +14,7 @@ struct Options {
     bool configGiven = false;
     std::string server;  // "HOST:PORT" overriding the settings; empty: none
     std::string scene;   // the first scene; empty: the start scene
+    std::string room;    // the game room a game scene joins (GameStats::roomToJoin); empty: none
 };
 
 // Exit statuses of the app.

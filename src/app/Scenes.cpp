@@ -4,7 +4,9 @@
 #include "scenes/DialogTestScene.h"
 #include "scenes/LobbyScene.h"
 #include "scenes/LoginScene.h"
+#include "scenes/LudoScene.h"
 #include "scenes/StartScene.h"
+#include "scenes/TournamentScene.h"
 
 namespace app {
 
@@ -12,6 +14,8 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(kStartScene, scenes::BuildStartScene);
     engine.RegisterScene("Login", scenes::BuildLoginScene);
     engine.RegisterScene("Lobby", scenes::BuildLobbyScene);
+    engine.RegisterScene(scenes::kLudoScene, scenes::BuildLudoScene);
+    engine.RegisterScene(scenes::kTournamentScene, scenes::BuildTournamentScene);
     // Reached only with --scene; shows each kind of dialog for the automation tests.
     engine.RegisterScene(scenes::kDialogTestScene, scenes::BuildDialogTestScene);
 }

@@ -1,0 +1,339 @@
+// The room component's side of the connection: joining at scene start, the room-joined step, the
+// ping display and its watchdog, the connection banners, the reconnect loop and the second
+// reconnect chain of the reconnecting panel.
+
+#include <memory>
+#include <string>
+
+#include "app/Settings.h"
+#include "core/ServerLink.h"
+#include "core/SessionRecords.h"
+#include "game/board/BoardSupport.h"
+#include "game/session/GameRoom.h"
+#include "game/session/SessionSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/KeyValueStore.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/web/WebRequest.h"
+#include "services/CommonHost.h"
+#include "services/LoadingIndicator.h"
+
+using board_support::DesignEvent;
+using board_support::SameNameIgnoreCase;
+
+namespace {
+
+constexpr double kRetrySeconds = 1.5;
+constexpr double kHostTeardownSeconds = 1;
+constexpr double kBannerSeconds = 10;
+constexpr double kChainRetrySeconds = 0.5;
+
+constexpr engine::Color kGreen{0, 1, 0, 1};
+constexpr engine::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
+constexpr engine::Color kRed{1, 0, 0, 1};
+
+// What one server-link operation reported, for a routine that awaits it.
+struct Outcome {
+    bool done = false;
+    bool ok = false;
+    std::string error;
+};
+
+ServerLink::Action Succeeded(const std::shared_ptr<Outcome>& o) {
+    return [o] {
+        o->done = true;
+        o->ok = true;
+    };
+}
+
+ServerLink::FailureAction Failed(const std::shared_ptr<Outcome>& o) {
+    return [o](const std::string& error) {
+        o->done = true;
+        o->ok = false;
+        o->error = error;
+    };
+}
+
+// Account logins send the session token kept beside the user name.
+std::string SessionToken() { return engine::KeyValueStore::Instance().GetString(StoreKeys::kSessionToken); }
+
+// The user the scene plays for. A scene opened without a sign-in (the app started in it) takes the
+// user name kept on the device.
+std::string LoginName() {
+    if (!UserStats::userDetail) {
+        const std::string stored = engine::KeyValueStore::Instance().GetString(StoreKeys::kUsername);
+        if (stored.empty()) return {};
+        UserStats::userDetail = std::make_shared<UserDetail>();
+        UserStats::userDetail->username = stored;
+    }
+    return UserStats::userDetail->username;
+}
+
+bool DestroyServerLinkHost() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return false;
+    engine::GameObject* host = engine->FindObject(ServerLink::kHostObjectName, true);
+    if (!host) return false;
+    engine->Destroy(host);
+    return true;
+}
+
+// Aborts a probe that is still running when its routine ends.
+struct ProbeGuard {
+    std::shared_ptr<engine::WebRequest> request;
+    ~ProbeGuard() {
+        if (request && !request->isDone()) request->Dispose();
+    }
+};
+
+bool AlreadyLoggedIn(const std::string& error) {
+    return SameNameIgnoreCase(error, "already logged in in different zone") ||
+           SameNameIgnoreCase(error, "already logged in with different user");
+}
+
+void Show(engine::GameObject* o, bool on) {
+    if (o && o->activeSelf() != on) o->SetActive(on);
+}
+
+}  // namespace
+
+// ---- Joining ----
+
+void GameRoom::JoinAtStart() {
+    if (!ServerLink::loggedIn()) {
+        // Opened without a session (the app started in this scene): sign in first.
+        StartReconnect(true);
+        return;
+    }
+    ComponentRef<GameRoom> self(this);
+    ServerLink::JoinRoom(
+        GameStats::roomToJoin,
+        [self](const gs::RoomPtr& room) {
+            GameRoom* r = self.get();
+            if (!r) return;
+            if (r->roomIdText) r->roomIdText->text = "LD ZORVI - " + (room ? room->Name() : GameStats::roomToJoin);
+            r->OnRoomJoin();
+        },
+        [self](const std::string& /*error*/) {
+            if (GameRoom* r = self.get()) r->RoomFull("Room is already full. Try to join another table");
+        });
+}
+
+void GameRoom::OnRoomJoin() {
+    Show(connectionLostPopUp, false);
+    LoadingIndicator::StaticInstance()->AutoRemoveLoader();
+    isPause = false;
+    ServerLink::EnableLagMonitor();
+}
+
+// ---- Ping display and watchdog ----
+
+void GameRoom::CheckConnection(int lag) {
+    watchdog_.Start(*this, Watchdog());
+    if (!pingText) return;
+    pingText->color = kGreen;
+    pingText->text = std::to_string(lag) + " ms";
+    if (lag >= weakValue && lag < poorValue)
+        pingText->color = kYellow;
+    else if (lag >= poorValue)
+        pingText->color = kRed;
+}
+
+engine::Routine GameRoom::Watchdog() {
+    co_await engine::WaitForSeconds(reconnectionNoPingThreshold);
+    ComponentRef<GameRoom> self(this);
+    ServerLink::Disconnect([self] {
+        if (GameRoom* r = self.get()) r->OnConnectionLost("no pong for a while");
+    });
+}
+
+void GameRoom::ShowWeakAnimation() {
+    if (weakWait) return;
+    weakWait = true;
+    weakBanner_.Start(*this, Banner(true));
+    if (!isWeakAnim) {
+        isWeakAnim = true;
+        Show(weakConnectionObject, true);
+    }
+    Show(weakSmallObject, true);
+}
+
+void GameRoom::ShowPoorAnimation() {
+    if (poorWait) return;
+    poorWait = true;
+    poorBanner_.Start(*this, Banner(false));
+    if (!isPoorAnim) {
+        isPoorAnim = true;
+        Show(poorConenctionObject, true);
+    }
+    Show(poorSmallObject, true);
+}
+
+engine::Routine GameRoom::Banner(bool weak) {
+    co_await engine::WaitForSeconds(kBannerSeconds);
+    (weak ? weakWait : poorWait) = false;
+}
+
+// ---- Connection lost and the reconnect loop ----
+
+void GameRoom::OnConnectionLost(const std::string& error) {
+    engine::Log::Debug("game room: connection lost (" + error + ")");
+    DesignEvent("Connection Lost", 0);
+    Show(connectionLostPopUp, true);
+    StartReconnect(false);
+}
+
+void GameRoom::StartReconnect(bool atSceneStart) { reconnect_.Start(*this, Reconnect(atSceneStart)); }
+
+engine::Routine GameRoom::Reconnect(bool atSceneStart) {
+    while (true) {
+        {
+            // The reachability probe: a plain GET of the settings' address.
+            ProbeGuard probe{engine::WebRequest::Get(app::Settings::Current().probeUrl)};
+            auto request = probe.request;
+            if (!request) {
+                engine::Log::Error("game room: the probe address is not a web address");
+                co_await engine::WaitForSeconds(kRetrySeconds);
+                continue;
+            }
+            request->Send();
+            auto finished = engine::WaitUntil([request] { return request->isDone(); });
+            co_await finished;
+            if (!request->error().empty()) {
+                engine::Log::Debug("game room: the network is unreachable (" + request->error() + ")");
+                co_await engine::WaitForSeconds(kRetrySeconds);
+                continue;
+            }
+        }
+        DestroyServerLinkHost();
+        co_await engine::WaitForSeconds(kHostTeardownSeconds);
+
+        auto connect = std::make_shared<Outcome>();
+        ServerLink::Connect(GameStats::zone, Succeeded(connect), Failed(connect));
+        auto connected = engine::WaitUntil([connect] { return connect->done; });
+        co_await connected;
+        if (!connect->ok) {
+            co_await engine::WaitForSeconds(kRetrySeconds);
+            continue;
+        }
+        auto crypto = std::make_shared<Outcome>();
+        ServerLink::InitCrypto(Succeeded(crypto), Failed(crypto));
+        auto encrypted = engine::WaitUntil([crypto] { return crypto->done; });
+        co_await encrypted;
+        if (!crypto->ok) {
+            co_await engine::WaitForSeconds(kRetrySeconds);
+            continue;
+        }
+        auto login = std::make_shared<Outcome>();
+        ServerLink::Login(LoginName(), SessionToken(), GameStats::zone, Succeeded(login), Failed(login));
+        auto loggedIn = engine::WaitUntil([login] { return login->done; });
+        co_await loggedIn;
+        if (!login->ok) {
+            if (!AlreadyLoggedIn(login->error)) {
+                // Nothing more to try: the panel stays up with its own buttons.
+                engine::Log::Debug("game room: the login failed (" + login->error + ")");
+                Show(connectionLostPopUp, true);
+                co_return;
+            }
+            auto logout = std::make_shared<Outcome>();
+            ServerLink::Logout(Succeeded(logout), Failed(logout));
+            auto loggedOut = engine::WaitUntil([logout] { return logout->done; });
+            co_await loggedOut;
+            co_await engine::WaitForSeconds(kRetrySeconds);
+            continue;
+        }
+        if (atSceneStart) {
+            JoinAtStart();
+            co_return;
+        }
+        ComponentRef<GameRoom> self(this);
+        ServerLink::JoinRoom(
+            GameStats::roomToJoin,
+            [self](const gs::RoomPtr&) {
+                GameRoom* r = self.get();
+                if (!r) return;
+                DesignEvent("Reconnected", 0);
+                r->OnRoomJoin();
+            },
+            [self](const std::string&) {
+                if (GameRoom* r = self.get()) r->RoomFull("Game is already over. Join Another table");
+            });
+        co_return;
+    }
+}
+
+// ---- The second reconnect chain ----
+
+void GameRoom::Encrypt() {
+    ComponentRef<GameRoom> self(this);
+    ServerLink::InitCrypto(
+        [self] {
+            GameRoom* r = self.get();
+            if (!r) return;
+            if (ServerLink::loggedIn())
+                r->ChainJoinRoom();
+            else
+                r->ChainLogin();
+        },
+        [](const std::string& error) { engine::Log::Debug("game room: encryption failed (" + error + ")"); });
+}
+
+void GameRoom::ChainConnect() {
+    ComponentRef<GameRoom> self(this);
+    ServerLink::Connect(
+        GameStats::zone,
+        [self] {
+            GameRoom* r = self.get();
+            if (!r) return;
+            if (ServerLink::loggedIn())
+                r->ChainJoinRoom();
+            else
+                r->ChainLogin();
+        },
+        [self](const std::string&) {
+            if (GameRoom* r = self.get()) r->RestartVerifyConnectionLater();
+        });
+}
+
+void GameRoom::ChainLogin() {
+    ComponentRef<GameRoom> self(this);
+    ServerLink::Login(
+        LoginName(), SessionToken(), GameStats::zone,
+        [self] {
+            if (GameRoom* r = self.get()) r->ChainJoinRoom();
+        },
+        [self](const std::string&) {
+            if (GameRoom* r = self.get()) r->RestartVerifyConnectionLater();
+        });
+}
+
+void GameRoom::ChainJoinRoom() {
+    ComponentRef<GameRoom> self(this);
+    ServerLink::JoinRoom(
+        GameStats::roomToJoin,
+        [self](const gs::RoomPtr&) {
+            GameRoom* r = self.get();
+            if (!r) return;
+            Show(r->connectionLostPopUp, false);
+            ServerLink::EnableLagMonitor();
+        },
+        [self](const std::string&) {
+            if (GameRoom* r = self.get()) r->RoomFull("Game is already over. Join Another table");
+        });
+}
+
+void GameRoom::RestartVerifyConnectionLater() { verify_.Start(*this, VerifyConnection(kChainRetrySeconds)); }
+
+engine::Routine GameRoom::VerifyConnection(double delay) {
+    if (delay > 0) co_await engine::WaitForSeconds(delay);
+    DestroyServerLinkHost();
+    co_await engine::WaitForSeconds(kHostTeardownSeconds);
+    if (!ServerLink::connected())
+        ChainConnect();
+    else if (ServerLink::loggedIn())
+        ChainJoinRoom();
+    else
+        ChainLogin();
+}
