@@ -81,7 +81,10 @@ void GameSelectionManager::OnPlayerSelection(PlayerSelectionItemList* item) {
     if (totalWinText) totalWinText->SetText(std::to_string(item->totalWinnerPlayer));
 
     if (content) {
-        for (std::size_t i = 1; i < content->childCount(); ++i) engine::Destroy(content->GetChild(i));
+        // Collected first: outside a frame a destruction happens at once and shifts the children.
+        std::vector<engine::GameObject*> old;
+        for (std::size_t i = 1; i < content->childCount(); ++i) old.push_back(content->GetChild(i));
+        for (engine::GameObject* row : old) engine::Destroy(row);
     }
 
     const std::vector<std::string>* list = &UserStats::classicTable;
