@@ -41,6 +41,14 @@ TestClient::~TestClient() {
     }
 }
 
+void TestClient::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    closed_ = true;
+}
+
 TestClient::TestClient(TestClient&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       closed_(other.closed_),
@@ -132,8 +140,8 @@ std::optional<gs::Frame> TestClient::WaitFor(gs::ServerOp op, const std::functio
 
 std::optional<gs::Params> TestClient::WaitExtension(const std::string& cmd, std::chrono::milliseconds timeout) {
     auto frame = WaitFor(
-        gs::ServerOp::ExtensionResponse, [&](const gs::Frame& f) { return f.params.GetUtfString("c").ValueOr("") == cmd; },
-        timeout);
+        gs::ServerOp::ExtensionResponse,
+        [&](const gs::Frame& f) { return f.params.GetUtfString("c").ValueOr("") == cmd; }, timeout);
     if (!frame) {
         return std::nullopt;
     }

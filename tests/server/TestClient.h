@@ -30,6 +30,8 @@ class TestClient {
     TestClient& operator=(const TestClient&) = delete;
 
     bool IsConnected() const { return fd_ >= 0 && !closed_; }
+    // Closes the socket now (the server sees the end of the stream).
+    void Close();
 
     void Send(gs::ClientOp op, const gs::Params& params);
     void SendRaw(const std::vector<uint8_t>& bytes);

@@ -1,0 +1,323 @@
+// The network core over loopback: handshake, frame errors, limits, rooms, variables, messages, roles and
+// groups as the wire protocol describes them.
+
+#include <gtest/gtest.h>
+
+#include "platform/gameserver/Codec.h"
+#include "tests/server/ServerFixture.h"
+
+namespace server::test {
+namespace {
+
+using gs::ClientOp;
+using gs::ServerOp;
+
+class NetTest : public ServerFixture {
+  protected:
+    // A room made by the server itself, kept when empty, with places for spectators.
+    int32_t MakeRoom(const std::string& name, int players, int spectators, const std::string& password = "") {
+        return Server().OnNetwork([&]() {
+            net::RoomSpec spec;
+            spec.name = name;
+            spec.group = "default";
+            spec.isGame = false;
+            spec.maxUsers = players;
+            spec.maxSpectators = spectators;
+            spec.password = password;
+            spec.removeWhenEmpty = false;
+            net::Room* room = Server().Net().FindZone(kZone)->CreateRoom(spec);
+            return room != nullptr ? room->Id() : -1;
+        });
+    }
+    static gs::Params JoinParams(const std::string& name, bool spectator = false, const std::string& password = "") {
+        gs::Params p;
+        p.SetUtfString("n", name).SetUtfString("pw", password).SetInt("leave", -1).SetBool("sp", spectator);
+        return p;
+    }
+    // Joins and returns the room_join frame's room id, or -1.
+    static int32_t JoinRoom(TestClient& client, const std::string& name, bool spectator = false) {
+        client.Send(ClientOp::JoinRoom, JoinParams(name, spectator));
+        auto joined = client.WaitFor(ServerOp::RoomJoin);
+        return joined ? joined->params.GetParams("room")->GetInt("id").ValueOr(-1) : -1;
+    }
+    static bool Pings(TestClient& client, int64_t value) {
+        gs::Params ping;
+        ping.SetLong("t", value);
+        client.Send(ClientOp::Ping, ping);
+        auto pong = client.WaitFor(ServerOp::Pong,
+                                   [&](const gs::Frame& f) { return f.params.GetLong("t").ValueOr(-1) == value; });
+        return pong.has_value();
+    }
+};
+
+TEST_F(NetTest, HandshakeNamesTheServerAndItsFrameLimit) {
+    TestClient client(Port(), false);
+    gs::Params hello;
+    hello.SetUtfString("v", "1").SetUtfString("cl", "test 1");
+    client.Send(ClientOp::Handshake, hello);
+    auto ok = client.WaitFor(ServerOp::HandshakeOk);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->params.GetUtfString("v").ValueOr(""), "1");
+    EXPECT_FALSE(ok->params.GetUtfString("srv").ValueOr("").empty());
+    EXPECT_EQ(ok->params.GetInt("max").ValueOr(0), 1048576);
+}
+
+TEST_F(NetTest, HandshakeOfAnotherVersionIsRefusedAndClosed) {
+    TestClient client(Port(), false);
+    gs::Params hello;
+    hello.SetUtfString("v", "2").SetUtfString("cl", "future 9");
+    client.Send(ClientOp::Handshake, hello);
+    auto error = client.WaitFor(ServerOp::Error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->params.GetInt("op").ValueOr(0), 1);
+    auto bye = client.WaitFor(ServerOp::Disconnect);
+    ASSERT_TRUE(bye);
+    EXPECT_EQ(bye->params.GetUtfString("reason").ValueOr(""), "protocol");
+    EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST_F(NetTest, MalformedFrameClosesOnlyItsOwnConnection) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"zero length", {0, 0, 0, 0}},
+        {"length above the limit", {0, 0x10, 0, 1}},
+        {"unknown tag", {0, 0, 0, 5, 13, 1, 1, 't', 0x7f}},
+        {"duplicate key", {0, 0, 0, 8, 13, 2, 1, 't', 0, 1, 't', 0}},
+        {"body longer than its length", {0, 0, 0, 2, 13, 1, 1}},
+    };
+    TestClient bystander = ConnectAnonymous("bystander");
+    for (const Case& c : cases) {
+        TestClient bad(Port());
+        bad.SendRaw(c.bytes);
+        auto bye = bad.WaitFor(ServerOp::Disconnect);
+        ASSERT_TRUE(bye) << c.what;
+        EXPECT_EQ(bye->params.GetUtfString("reason").ValueOr(""), "protocol") << c.what;
+        EXPECT_TRUE(bad.WaitClosed()) << c.what;
+        EXPECT_TRUE(Pings(bystander, 7)) << "after " << c.what;
+    }
+}
+
+TEST_F(NetTest, FloodFromOneClientDoesNotStallAnother) {
+    TestClient flooder = ConnectAnonymous("flooder");
+    TestClient calm = ConnectAnonymous("calm");
+    std::vector<uint8_t> burst;
+    gs::Params ping;
+    ping.SetLong("t", 1);
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(gs::AppendFrame(gs::ToWire(ClientOp::Ping), ping, burst));
+    }
+    flooder.SendRaw(burst);
+    EXPECT_TRUE(Pings(calm, 99));
+    auto limited = flooder.WaitFor(ServerOp::Error);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->params.GetUtfString("e").ValueOr(""), "Rate limit exceeded");
+    auto kicked = flooder.WaitFor(ServerOp::Disconnect);
+    ASSERT_TRUE(kicked);
+    EXPECT_EQ(kicked->params.GetUtfString("reason").ValueOr(""), "kick");
+    EXPECT_TRUE(Pings(calm, 100));
+}
+
+TEST_F(NetTest, RequestsBeforeLoginAndLoginsToUnknownZonesAreRefused) {
+    TestClient client(Port());
+    client.Send(ClientOp::JoinRoom, JoinParams("anything"));
+    auto error = client.WaitFor(ServerOp::Error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->params.GetInt("op").ValueOr(0), 4);
+    auto login = client.Login("NoSuchZone", "someone");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->op, gs::ToWire(ServerOp::LoginError));
+    EXPECT_EQ(login->params.GetUtfString("e").ValueOr(""), "Zone NoSuchZone does not exist");
+    auto basic = client.Login("BasicExamples", "someone");
+    ASSERT_TRUE(basic);
+    EXPECT_EQ(basic->op, gs::ToWire(ServerOp::LoginOk));
+    EXPECT_EQ(basic->params.GetUtfString("zn").ValueOr(""), "BasicExamples");
+    auto twice = client.Login(kZone, "someone-else");
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->op, gs::ToWire(ServerOp::LoginError));
+}
+
+TEST_F(NetTest, RoomMembersShareVariablesAndMessagesTheSenderIncluded) {
+    const int32_t id = MakeRoom("table-a", 4, 0);
+    TestClient a = ConnectAccount(SignUp("9300000001"));
+    TestClient b = ConnectAccount(SignUp("9300000002"));
+    TestClient outsider = ConnectAccount(SignUp("9300000003"));
+    ASSERT_EQ(JoinRoom(a, "table-a"), id);
+    ASSERT_EQ(JoinRoom(b, "table-a"), id);
+
+    gs::Params vars;
+    vars.SetBool("dd", true).SetInt("Token", 2).SetDouble("x", 1.5).SetUtfString("user", "me");
+    gs::Params set;
+    set.SetParams("vars", vars);
+    a.Send(ClientOp::SetUserVars, set);
+    for (TestClient* to : {&a, &b}) {
+        auto update = to->WaitFor(ServerOp::UserVarsUpdate);
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->params.GetParams("vars").ValueOr(gs::Params()), vars);
+    }
+    gs::Params removal;
+    removal.SetNull("dd");
+    set.SetParams("vars", removal);
+    a.Send(ClientOp::SetUserVars, set);
+    auto removed = b.WaitFor(ServerOp::UserVarsUpdate);
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->params.GetParams("vars")->IsNull("dd"));
+
+    gs::Params message;
+    message.SetInt("r", id).SetUtfString("m", "{\"msg\":\"hi\"}").SetParams("p", {});
+    b.Send(ClientOp::PublicMessage, message);
+    for (TestClient* to : {&a, &b}) {
+        auto heard = to->WaitFor(ServerOp::PublicMessage);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->params.GetUtfString("m").ValueOr(""), "{\"msg\":\"hi\"}");
+        EXPECT_EQ(heard->params.GetInt("r").ValueOr(0), id);
+    }
+    EXPECT_FALSE(outsider.Received(ServerOp::PublicMessage, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(outsider.Received(ServerOp::UserVarsUpdate, std::chrono::milliseconds(0)));
+
+    // A message to a room the sender has not joined is refused.
+    outsider.Send(ClientOp::PublicMessage, message);
+    auto refused = outsider.WaitFor(ServerOp::Error);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->params.GetInt("op").ValueOr(0), 7);
+}
+
+TEST_F(NetTest, VariablesOfUnsupportedTypesAreRefused) {
+    TestClient a = ConnectAccount(SignUp("9300000011"));
+    gs::Params vars;
+    vars.SetLong("big", 1);
+    gs::Params set;
+    set.SetParams("vars", vars);
+    a.Send(ClientOp::SetUserVars, set);
+    auto refused = a.WaitFor(ServerOp::Error);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->params.GetInt("op").ValueOr(0), 6);
+    EXPECT_FALSE(a.Received(ServerOp::UserVarsUpdate, std::chrono::milliseconds(100)));
+}
+
+TEST_F(NetTest, JoinErrorsNameTheRoom) {
+    MakeRoom("locked", 2, 0, "secret");
+    MakeRoom("pair", 1, 0);
+    TestClient a = ConnectAccount(SignUp("9300000021"));
+    TestClient b = ConnectAccount(SignUp("9300000022"));
+    struct Case {
+        TestClient* who;
+        gs::Params join;
+        std::string error;
+    };
+    ASSERT_GT(JoinRoom(a, "pair"), 0);
+    const std::vector<Case> cases = {
+        {&a, JoinParams("nowhere"), "Room nowhere does not exist"},
+        {&a, JoinParams("pair"), "Room pair already joined"},
+        {&b, JoinParams("pair"), "Room pair is full"},
+        {&b, JoinParams("locked", false, "guess"), "Wrong password for room locked"},
+        {&b, JoinParams("pair", true), "Room pair is full"},
+    };
+    for (const Case& c : cases) {
+        c.who->Send(ClientOp::JoinRoom, c.join);
+        auto error = c.who->WaitFor(ServerOp::RoomJoinError);
+        ASSERT_TRUE(error) << c.error;
+        EXPECT_EQ(error->params.GetUtfString("e").ValueOr(""), c.error);
+    }
+    b.Send(ClientOp::JoinRoom, JoinParams("locked", false, "secret"));
+    EXPECT_TRUE(b.WaitFor(ServerOp::RoomJoin));
+}
+
+TEST_F(NetTest, SpectatorsBecomePlayersAndBack) {
+    const int32_t id = MakeRoom("arena", 1, 2);
+    TestClient player = ConnectAccount(SignUp("9300000031"));
+    TestClient watcher = ConnectAccount(SignUp("9300000032"));
+    ASSERT_EQ(JoinRoom(player, "arena"), id);
+    ASSERT_EQ(JoinRoom(watcher, "arena", true), id);
+    gs::Params room;
+    room.SetInt("r", id);
+    watcher.Send(ClientOp::SpectatorToPlayer, room);
+    auto full = watcher.WaitFor(ServerOp::RoleChangeError);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->params.GetUtfString("e").ValueOr(""), "Room arena is full");
+
+    player.Send(ClientOp::PlayerToSpectator, room);
+    for (TestClient* to : {&player, &watcher}) {
+        auto change = to->WaitFor(ServerOp::RoleChange);
+        ASSERT_TRUE(change);
+        EXPECT_FALSE(change->params.GetBool("pl").ValueOr(true));
+    }
+    watcher.Send(ClientOp::SpectatorToPlayer, room);
+    auto promoted = player.WaitFor(ServerOp::RoleChange);
+    ASSERT_TRUE(promoted);
+    EXPECT_TRUE(promoted->params.GetBool("pl").ValueOr(false));
+}
+
+TEST_F(NetTest, LeavingLoggingOutAndDisconnectingAreSeenByTheOthers) {
+    const int32_t id = MakeRoom("lounge", 4, 0);
+    TestClient stays = ConnectAccount(SignUp("9300000041"));
+    ASSERT_EQ(JoinRoom(stays, "lounge"), id);
+    const std::vector<std::string> ways = {"leave", "logout", "disconnect"};
+    for (size_t i = 0; i < ways.size(); ++i) {
+        auto goes = std::make_unique<TestClient>(ConnectAccount(SignUp("930000005" + std::to_string(i))));
+        ASSERT_EQ(JoinRoom(*goes, "lounge"), id);
+        auto entered = stays.WaitFor(ServerOp::UserEnterRoom);
+        ASSERT_TRUE(entered);
+        const int32_t uid = entered->params.GetParams("u")->GetInt("id").ValueOr(0);
+        if (ways[i] == "leave") {
+            gs::Params leave;
+            leave.SetInt("r", id);
+            goes->Send(ClientOp::LeaveRoom, leave);
+            auto own = goes->WaitFor(ServerOp::UserExitRoom);
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->params.GetInt("uid").ValueOr(0), uid) << "the leaver hears its own exit";
+        } else if (ways[i] == "logout") {
+            goes->Send(ClientOp::Logout, {});
+            auto ok = goes->WaitFor(ServerOp::LogoutOk);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(ok->params.GetUtfString("zn").ValueOr(""), kZone);
+        } else {
+            goes.reset();
+        }
+        auto exit = stays.WaitFor(ServerOp::UserExitRoom);
+        ASSERT_TRUE(exit) << ways[i];
+        EXPECT_EQ(exit->params.GetInt("uid").ValueOr(0), uid) << ways[i];
+        EXPECT_EQ(exit->params.GetInt("r").ValueOr(0), id) << ways[i];
+    }
+}
+
+TEST_F(NetTest, GroupsAreSubscribedAndUnsubscribed) {
+    MakeRoom("listed", 2, 0);
+    TestClient a = ConnectAccount(SignUp("9300000061"));
+    gs::Params group;
+    group.SetUtfString("g", "nosuch");
+    a.Send(ClientOp::SubscribeGroup, group);
+    auto error = a.WaitFor(ServerOp::GroupError);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->params.GetUtfString("g").ValueOr(""), "nosuch");
+    group.SetUtfString("g", "default");
+    a.Send(ClientOp::SubscribeGroup, group);
+    auto subscribed = a.WaitFor(ServerOp::GroupSubscribed);
+    ASSERT_TRUE(subscribed);
+    auto rooms = subscribed->params.GetParamsArray("rooms");
+    ASSERT_TRUE(rooms);
+    ASSERT_EQ(rooms->size(), 1u);
+    EXPECT_EQ((*rooms)[0].GetUtfString("n").ValueOr(""), "listed");
+    a.Send(ClientOp::UnsubscribeGroup, group);
+    EXPECT_TRUE(a.WaitFor(ServerOp::GroupUnsubscribed));
+    MakeRoom("unseen", 2, 0);
+    EXPECT_FALSE(a.Received(ServerOp::RoomAdded, std::chrono::milliseconds(200)));
+}
+
+class IdleTest : public ServerFixture {
+  protected:
+    void Customize(Settings& settings) override { settings.idleTimeoutSeconds = 1; }
+};
+
+TEST_F(IdleTest, SilentClientIsDisconnectedAsIdle) {
+    TestClient silent = ConnectAnonymous("silent");
+    auto bye = silent.WaitFor(ServerOp::Disconnect);
+    ASSERT_TRUE(bye);
+    EXPECT_EQ(bye->params.GetUtfString("reason").ValueOr(""), "idle");
+    EXPECT_TRUE(silent.WaitClosed());
+}
+
+}  // namespace
+}  // namespace server::test
