@@ -315,7 +315,9 @@ BuiltBoard BuildBoard(GameObject* canvas, const BoardOptions& options) {
         for (Tokens_Multiplayer* t : seat.tokens) t->startPoition = t->gameObject()->position();
 
     engine::Button* chat = kit::MakeButton(root, "gameChatIcon", "", "");
-    Place(chat->gameObject(), options.boardCentre + Vec2{0, -(options.boardSize / 2 + kPanelGap)}, {64, 64});
+    // Below the bottom panels, in the middle.
+    Place(chat->gameObject(),
+          options.boardCentre + Vec2{0, -(options.boardSize / 2 + kPanelGap + kPanelSize.y / 2 + 50)}, {64, 64});
     if (auto* icon = chat->gameObject()->GetComponent<engine::Image>())
         kit::Skin(icon, "icon_chat", kit::colors::kBlue);
     out.gameChatIcon = chat->gameObject();

@@ -9,6 +9,7 @@
 #include "game/board/Waypoint.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ParticleSystem.h"
@@ -264,14 +265,19 @@ engine::Routine Player::AnimToken(Tokens* token, std::vector<Waypoint*> squares)
     Interpolate::StopGuard move;
     Interpolate::StopGuard grow;
     engine::GameObject* object = token->gameObject();
+    // The steps keep to a schedule from the start of the walk, so that frame boundaries do not add
+    // up over a long walk: each square takes 0.2 seconds.
+    double at = engine::Time().time;
     for (Waypoint* square : squares) {
         move.running = Interpolate::Position(object, object->position(), square->gameObject()->position(), 0.2f);
         const engine::Vec3 scale = object->localScale();
         grow.running = Interpolate::Scale(object, scale, scale + engine::Vec3{0.4f, 0.4f, 0.4f}, 0.07f);
         board_support::PlaySfx("move");
-        co_await engine::WaitForSeconds(0.07);
+        at += 0.07;
+        co_await engine::WaitForSeconds(at - engine::Time().time);
         grow.running = Interpolate::Scale(object, object->localScale(), {1, 1, 1}, 0.07f);
-        co_await engine::WaitForSeconds(0.13);
+        at += 0.13;
+        co_await engine::WaitForSeconds(at - engine::Time().time);
         square->ShowAnim(color_);
     }
     if (squares.empty()) co_return;
