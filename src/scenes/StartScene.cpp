@@ -2,91 +2,88 @@
 
 #include <string>
 
+#include "core/Splash.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "scenes/common/SceneKit.h"
+#include "services/AnalyticsManager.h"
+#include "services/AppLogsManager.h"
 
 namespace scenes {
 namespace {
 
+namespace colors = kit::colors;
 using engine::Color;
-using engine::Vec2;
+using engine::FontStyle;
+using engine::GameObject;
 
-// Fills the loading bar over `duration` seconds of game time, then loads the next scene.
-class StartLoader : public engine::Component {
-    LUDO_COMPONENT(StartLoader)
-  public:
-    engine::Image* loadingBar = nullptr;
-    float duration = 1.5f;
-    std::string nextScene = "Login";
-
-    void VisitRefs(const engine::RefVisitor& v) override { v(loadingBar); }
-
-  protected:
-    void Update() override {
-        if (loading_) return;
-        elapsed_ += engine::Time().deltaTime;
-        if (loadingBar) loadingBar->fillAmount = engine::Clamp01(duration > 0 ? elapsed_ / duration : 1.f);
-        if (elapsed_ >= duration) {
-            loading_ = true;
-            engine::Engine::Current()->LoadScene(nextScene);
-        }
-    }
-
-  private:
-    float elapsed_ = 0;
-    bool loading_ = false;
-};
-
-engine::Image* AddImage(engine::GameObject* o, const std::string& sprite, Color color) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->sprite = sprite;
-    image->color = color;
+engine::Image* Fill(GameObject* parent, const std::string& name, Color colour, float radius) {
+    engine::Image* image = kit::MakeImage(parent, name, "", colour);
+    image->shape = engine::Shape::RoundedRect;
+    image->cornerRadius = radius;
+    image->type = engine::Image::Type::Filled;
+    image->fillMethod = engine::FillMethod::Horizontal;
+    image->fillAmount = 0;
+    image->raycastTarget = false;
     return image;
 }
 
 }  // namespace
 
 void BuildStartScene() {
-    auto* canvas = engine::NewObject("Canvas");
-    canvas->Stretch();
+    GameObject* canvas = kit::MakeCanvas("Canvas", "bg_lobby");
+    engine::Image* logo = kit::MakeImage(canvas, "logo", "logo");
+    kit::Place(logo->gameObject(), {0, 250}, {600, 231});
+    logo->preserveAspect = true;
+    logo->raycastTarget = false;
+    engine::Text* tagline =
+        kit::MakeText(canvas, "taglineText", "India's favourite real-money Ludo", 30, FontStyle::Bold);
+    tagline->color = colors::kTitle;
+    kit::Place(tagline->gameObject(), {0, 92}, {640, 50});
 
-    auto* background = engine::NewObject("Background", canvas);
-    background->Stretch();
-    AddImage(background, "bg_lobby", Color::White())->raycastTarget = false;
+    // The die turns one full turn while the bar fills.
+    GameObject* die = kit::Place(engine::NewObject("fireImageParent", canvas), {0, -170}, {150, 150});
+    engine::Image* dieImage = kit::MakeImage(die, "dice", "dice_6");
+    kit::Stretch(dieImage->gameObject());
+    dieImage->raycastTarget = false;
 
-    auto* logo = engine::NewObject("logo", canvas);
-    logo->SetSize({360, 360});
-    logo->rect().anchoredPosition = {0, 180};
-    AddImage(logo, "logo", Color::White())->preserveAspect = true;
+    engine::Text* status = kit::MakeText(canvas, "statusText", "", 28, FontStyle::Bold);
+    kit::Place(status->gameObject(), {0, -350}, {560, 46});
 
-    auto* text = engine::NewObject("loadingText", canvas);
-    text->SetSize({520, 48});
-    text->rect().anchoredPosition = {0, -330};
-    auto* label = text->AddComponent<engine::Text>();
-    label->text = "Loading...";
-    label->fontSize = 30;
-    label->color = Color::White();
-
-    auto* track = engine::NewObject("loadingBarBack", canvas);
-    track->SetSize({520, 28});
-    track->rect().anchoredPosition = {0, -380};
-    auto* trackImage = AddImage(track, "", Color::Hex(0x0B2A1E, 0.85f));
+    GameObject* track = kit::Place(engine::NewObject("loadingBarBack", canvas), {0, -410}, {560, 40});
+    auto* trackImage = track->AddComponent<engine::Image>();
     trackImage->shape = engine::Shape::RoundedRect;
-    trackImage->cornerRadius = 14;
+    trackImage->cornerRadius = 20;
+    trackImage->color = Color::Hex(0x0B1426, 0.9f);
+    trackImage->raycastTarget = false;
+    engine::Image* loader = Fill(track, "Loader", Color::Hex(0xF5B818), 16);
+    kit::Stretch(loader->gameObject(), 5, 5, 5, 5);
+    // A lighter strip over the upper half of the fill: the bar's gloss.
+    engine::Image* shine = Fill(track, "loaderShine", Color(1, 1, 1, 0.28f), 10);
+    kit::Stretch(shine->gameObject(), 9, 20, 9, 8);
+    engine::Text* percentage = kit::MakeText(track, "percentageText", "0%", 24, FontStyle::Bold);
+    kit::Stretch(percentage->gameObject());
 
-    auto* bar = engine::NewObject("loadingBar", track);
-    bar->Stretch(4, 4, 4, 4);
-    auto* barImage = AddImage(bar, "", Color::Hex(0xF5C518));
-    barImage->shape = engine::Shape::RoundedRect;
-    barImage->cornerRadius = 10;
-    barImage->type = engine::Image::Type::Filled;
-    barImage->fillMethod = engine::FillMethod::Horizontal;
-    barImage->fillAmount = 0;
+    engine::Text* footer =
+        kit::MakeText(canvas, "footerText",
+                      "v" + engine::Application::version() + "  \u00B7  18+ only  \u00B7  Play responsibly", 22);
+    footer->color = colors::kTextDim;
+    kit::Place(footer->gameObject(), {0, -600}, {640, 36});
 
-    auto* loader = canvas->AddComponent<StartLoader>();
-    loader->loadingBar = barImage;
+    GameObject* services = engine::NewObject("Services");
+    services->AddComponent<AppLogsManager>();
+    services->AddComponent<AnalyticsManager>();
+
+    auto* splash = engine::NewObject("Splash")->AddComponent<Splash>();
+    splash->Loader = loader;
+    splash->fillImages = {shine};
+    splash->fireImageParent = die;
+    splash->statusText = status;
+    splash->percentageText = percentage;
+    kit::AddDialogs(canvas);
 }
 
 }  // namespace scenes
