@@ -90,14 +90,14 @@ Vec2 PanelCentre(int seat, const BoardOptions& o) {
     return o.boardCentre + Vec2{x, y};
 }
 
-std::vector<Waypoints_Multiplayer*> BuildSquares(GameObject* board, float boardSize) {
+std::vector<Waypoint*> BuildSquares(GameObject* board, float boardSize, bool local) {
     const float cell = board_picture::CellSize(boardSize);
     GameObject* holder = Stretch(Child(board, "Waypoints"));
-    std::vector<Waypoints_Multiplayer*> squares;
+    std::vector<Waypoint*> squares;
     for (const geo::Square& sq : geo::Squares()) {
         GameObject* o = Place(Child(holder, "Waypoint" + std::to_string(sq.place)),
                               board_picture::CellOffset(sq.cell, boardSize), {cell, cell});
-        auto* w = o->AddComponent<Waypoints_Multiplayer>();
+        Waypoint* w = local ? o->AddComponent<Waypoint>() : o->AddComponent<Waypoints_Multiplayer>();
         w->place = sq.place;
         w->isSafe = sq.isSafe;
         w->homePath = sq.homePath;
@@ -118,9 +118,9 @@ std::vector<Waypoints_Multiplayer*> BuildSquares(GameObject* board, float boardS
     return squares;
 }
 
-// The dice box of a panel: the box, the dice of the turn with its face, its opening animation
-// and its button.
-void BuildDice(GameObject* panel, PlayerProfile_Multiplayer* profile, Vec2 at) {
+// The dice box of a panel: the box, the dice of the turn with its face and its opening
+// animation. The dice button lies over it as a child of the seat itself ("Seat<s>/diceButton").
+void BuildDice(GameObject* panel, PlayerProfile* profile, Vec2 at, bool local) {
     engine::Image* box = kit::MakeImage(panel, "dice", "", Color(0.05f, 0.07f, 0.16f, 0.85f));
     Place(box->gameObject(), at, {96, 96});
     box->shape = engine::Shape::RoundedRect;
@@ -137,8 +137,15 @@ void BuildDice(GameObject* panel, PlayerProfile_Multiplayer* profile, Vec2 at) {
     pop->properties.states[1].scale = {1, 1, 1};
     auto* player = open->AddComponent<uAnimatorPlayer>();
     player->duration = 0.3f;
-    engine::Button* button = HitArea(diceTurn, "diceButton", {0, 0}, {90, 90});
+    engine::Button* button = HitArea(panel->parent(), "diceButton", panel->rect().anchoredPosition + at, {90, 90});
     button->interactable = false;
+    if (local) {
+        // The local roll shows its faces on the button itself.
+        auto* image = button->gameObject()->GetComponent<engine::Image>();
+        image->sprite = "dice_1";
+        image->color = Color::White();
+        image->preserveAspect = true;
+    }
     diceTurn->SetActive(false);
     box->gameObject()->SetActive(false);
     profile->dice = box->gameObject();
@@ -148,10 +155,10 @@ void BuildDice(GameObject* panel, PlayerProfile_Multiplayer* profile, Vec2 at) {
     profile->diceButton = {button};
 }
 
-void BuildPanel(GameObject* seatObject, Player_Multiplayer* player, int seat, TokenColor colour,
-                const BoardOptions& options) {
+void BuildPanel(GameObject* seatObject, Player* player, int seat, TokenColor colour, const BoardOptions& options) {
     GameObject* panel = Place(Child(seatObject, "profile"), PanelCentre(seat, options), kPanelSize);
-    auto* profile = panel->AddComponent<PlayerProfile_Multiplayer>();
+    PlayerProfile* profile =
+        options.localGame ? panel->AddComponent<PlayerProfile>() : panel->AddComponent<PlayerProfile_Multiplayer>();
     profile->player = player;
     player->profile = profile;
 
@@ -194,7 +201,7 @@ void BuildPanel(GameObject* seatObject, Player_Multiplayer* player, int seat, To
     player->tournamentPointsObject = points->gameObject();
 
     const Vec2 diceAt{114, 12};
-    BuildDice(panel, profile, diceAt);
+    BuildDice(panel, profile, diceAt, options.localGame);
     engine::Image* indicator = Picture(panel, "turnindicator", "ring", diceAt, {118, 118});
     indicator->color = kGold;
     indicator->gameObject()->SetActive(false);
@@ -228,7 +235,7 @@ void BuildTokens(GameObject* seatObject, BoardSeat& seat, int s, TokenColor colo
     const float cell = board_picture::CellSize(options.boardSize);
     GameObject* yard =
         Place(Child(seatObject, "tokensParent"), options.boardCentre, {options.boardSize, options.boardSize});
-    seat.player->tokensParent = yard;
+    seat.anyPlayer->tokensParent = yard;
     for (int v = 0; v < geo::kTokensPerSeat; ++v) {
         GameObject* o = Child(yard, "Seat" + std::to_string(s) + "Token" + std::to_string(v));
         engine::RectLayout& r = o->rect();
@@ -242,9 +249,9 @@ void BuildTokens(GameObject* seatObject, BoardSeat& seat, int s, TokenColor colo
         auto* button = o->AddComponent<engine::Button>();
         button->targetGraphic = image;
         button->interactable = false;
-        auto* token = o->AddComponent<Tokens_Multiplayer>();
+        Tokens* token = options.localGame ? o->AddComponent<Tokens>() : o->AddComponent<Tokens_Multiplayer>();
         token->tokenValue = v;
-        token->player = seat.player;
+        token->player = seat.anyPlayer;
         token->tokenButton = button;
         token->defaultTokenImage = image;
         GameObject* ring = Anchor(Child(o, "tokenIndicator"), engine::art::kTokenFoot, {0, 0}, {cell, cell * 0.6f});
@@ -263,8 +270,9 @@ void BuildTokens(GameObject* seatObject, BoardSeat& seat, int s, TokenColor colo
         token->loadhelp.currentWayPointText = Label(help, "currentWayPointText", "-1", 14, {12, -6}, {24, 18});
         help->SetActive(false);
         o->SetActive(false);
-        seat.player->tokens.push_back(token);
-        seat.tokens[static_cast<std::size_t>(v)] = token;
+        seat.anyPlayer->tokens.push_back(token);
+        seat.anyTokens[static_cast<std::size_t>(v)] = token;
+        seat.tokens[static_cast<std::size_t>(v)] = dynamic_cast<Tokens_Multiplayer*>(token);
     }
 }
 
@@ -280,7 +288,7 @@ BuiltBoard BuildBoard(GameObject* canvas, const BoardOptions& options) {
     Place(board->gameObject(), options.boardCentre, {options.boardSize, options.boardSize});
     board->raycastTarget = false;
     out.boardImage = board;
-    out.squares = BuildSquares(board->gameObject(), options.boardSize);
+    out.squares = BuildSquares(board->gameObject(), options.boardSize, options.localGame);
     GameObject* layers = Stretch(Child(board->gameObject(), "Layers"));
     for (int i = 0; i < geo::kGridSize; ++i) Stretch(Child(layers, "Layer" + std::to_string(i)));
     Stretch(Child(board->gameObject(), "moveParent"));
@@ -294,25 +302,28 @@ BuiltBoard BuildBoard(GameObject* canvas, const BoardOptions& options) {
         GameObject* seatObject = Stretch(Child(area, "Seat" + std::to_string(s)));
         BoardSeat& seat = out.seats[static_cast<std::size_t>(s)];
         seat.seat = seatObject;
-        seat.player = seatObject->AddComponent<Player_Multiplayer>();
-        seat.player->key = "Seat" + std::to_string(s);
-        seat.player->color_ = colour;
-        for (int place : geo::Path(s))
-            seat.player->wayPoints.push_back(out.squares[static_cast<std::size_t>(place - 1)]);
-        BuildPanel(seatObject, seat.player, s, colour, options);
-        seat.profile = static_cast<PlayerProfile_Multiplayer*>(seat.player->profile);
+        Player* player =
+            options.localGame ? seatObject->AddComponent<Player>() : seatObject->AddComponent<Player_Multiplayer>();
+        seat.anyPlayer = player;
+        seat.player = dynamic_cast<Player_Multiplayer*>(player);
+        player->key = "Seat" + std::to_string(s);
+        player->color_ = colour;
+        for (int place : geo::Path(s)) player->wayPoints.push_back(out.squares[static_cast<std::size_t>(place - 1)]);
+        BuildPanel(seatObject, player, s, colour, options);
+        seat.anyProfile = player->profile;
+        seat.profile = dynamic_cast<PlayerProfile_Multiplayer*>(player->profile);
         BuildTokens(seatObject, seat, s, colour, options);
         // Outside the seat: it stays up when the seat of a player who left is hidden.
         engine::Image* left = Shape(area, "leaveObject", engine::Shape::RoundedRect, Color(0.02f, 0.03f, 0.08f, 0.8f),
                                     PanelCentre(s, options), kPanelSize);
         Label(left->gameObject(), "leftText", "Left", 30, {0, 0}, {300, 48}, engine::FontStyle::Bold);
         left->gameObject()->SetActive(false);
-        seat.player->leaveObject = left->gameObject();
-        out.fourPlayers.push_back({s, false, seat.player});
+        seat.anyPlayer->leaveObject = left->gameObject();
+        out.fourPlayers.push_back({s, false, seat.anyPlayer});
     }
     // The yard places are where the tokens stand now that the tree is laid out.
     for (BoardSeat& seat : out.seats)
-        for (Tokens_Multiplayer* t : seat.tokens) t->startPoition = t->gameObject()->position();
+        for (Tokens* t : seat.anyTokens) t->startPoition = t->gameObject()->position();
 
     engine::Button* chat = kit::MakeButton(root, "gameChatIcon", "", "");
     // Below the bottom panels, in the middle.
@@ -328,6 +339,7 @@ BuiltBoard BuildBoard(GameObject* canvas, const BoardOptions& options) {
     for (int face = 1; face <= 6; ++face)
         out.controller->diceSpriteList.push_back({face, "dice_" + std::to_string(face)});
     out.controller->moveParent = board->gameObject()->Find("moveParent");
+    out.controller->runLocalGame = options.localGame;
     for (BoardSeat& seat : out.seats) out.controller->fourplayers.push_back(seat.seat);
 
     for (TokenColor c : {TokenColor::RED, TokenColor::BLUE, TokenColor::GREEN, TokenColor::YELLOW})

@@ -34,25 +34,37 @@ class GameObject;
 class Image;
 }  // namespace engine
 class GameController;
+class Player;
 class Player_Multiplayer;
+class PlayerProfile;
 class PlayerProfile_Multiplayer;
+class Tokens;
 class Tokens_Multiplayer;
 class UIManager;
-class Waypoints_Multiplayer;
+class Waypoint;
 
 namespace scenes {
 
 struct BoardOptions {
     TokenColor localColour = UserStats::tokenColor;  // paints the board and the seats before the first state
-    engine::Vec2 boardCentre{0, 10};                 // in the canvas, layout units
+    // The game on one device: the seats, panels, tokens and squares of the local rules (Player,
+    // PlayerProfile, Tokens, Waypoint) instead of the server game's, and a controller that seats
+    // the players and hands out the turns.
+    bool localGame = false;
+    engine::Vec2 boardCentre{0, 10};  // in the canvas, layout units
     float boardSize = 700;
 };
 
 struct BoardSeat {
     engine::GameObject* seat = nullptr;  // "Seat<s>": the player object
+    // The server game's components; null on a board built for the local game.
     Player_Multiplayer* player = nullptr;
     PlayerProfile_Multiplayer* profile = nullptr;
     std::array<Tokens_Multiplayer*, 4> tokens{};
+    // The same components by their base kinds, on either board.
+    Player* anyPlayer = nullptr;
+    PlayerProfile* anyProfile = nullptr;
+    std::array<Tokens*, 4> anyTokens{};
 };
 
 struct BuiltBoard {
@@ -62,7 +74,7 @@ struct BuiltBoard {
     GameController* controller = nullptr;
     engine::GameObject* gameChatIcon = nullptr;
     std::array<BoardSeat, 4> seats;
-    std::vector<Waypoints_Multiplayer*> squares;  // index = place - 1
+    std::vector<Waypoint*> squares;  // index = place - 1
     // The records the session's components take over.
     std::vector<LoadPlayer> fourPlayers;
     std::vector<LoadBoard> boardColor;

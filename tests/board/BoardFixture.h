@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -121,21 +122,25 @@ class BoardTest : public testing::Test {
             player->audios.push_back({key, std::string("sfx/") + key});
         scenes::BoardOptions options;
         options.localColour = colour;
+        options.localGame = localGame;
         board = scenes::BuildBoard(canvas, options);
+        if (beforeWake) beforeWake();
         engine.EndBuild();
         engine.Step(kFrame);
     }
 
-    Player_Multiplayer* Seat(int s) { return board.seats[static_cast<std::size_t>(s)].player; }
-    PlayerProfile_Multiplayer* Panel(int s) { return board.seats[static_cast<std::size_t>(s)].profile; }
-    Tokens_Multiplayer* Token(int s, int v) {
-        return board.seats[static_cast<std::size_t>(s)].tokens[static_cast<std::size_t>(v)];
+    Player* Seat(int s) { return board.seats[static_cast<std::size_t>(s)].anyPlayer; }
+    PlayerProfile* Panel(int s) { return board.seats[static_cast<std::size_t>(s)].anyProfile; }
+    // The server game's panel (the board's default kind).
+    PlayerProfile_Multiplayer* ServerPanel(int s) { return dynamic_cast<PlayerProfile_Multiplayer*>(Panel(s)); }
+    Tokens* Token(int s, int v) {
+        return board.seats[static_cast<std::size_t>(s)].anyTokens[static_cast<std::size_t>(v)];
     }
-    Waypoints_Multiplayer* Square(int place) { return board.squares[static_cast<std::size_t>(place - 1)]; }
+    Waypoint* Square(int place) { return board.squares[static_cast<std::size_t>(place - 1)]; }
 
     // What the seating does for a newly seated player.
     void SeatPlayer(int s, const std::string& name) {
-        Player_Multiplayer* p = Seat(s);
+        Player* p = Seat(s);
         p->gameObject()->SetActive(true);
         p->SetUsername(name);
         p->SetNickName(name);
@@ -181,6 +186,8 @@ class BoardTest : public testing::Test {
     }
 
     TokenColor localColour = TokenColor::RED;
+    bool localGame = false;
+    std::function<void()> beforeWake;  // runs once the board is built, before its components wake
     TempData data;
     RecordingAudio audio;
     engine::Engine engine;

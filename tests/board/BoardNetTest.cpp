@@ -135,9 +135,9 @@ TEST_F(BoardNetTest, TappingTheDiceTwiceAsksForOneRoll) {
 }
 
 TEST_F(BoardNetTest, TheAdminDiceAsksTheServerOnlyOnTheOwnTurn) {
-    Panel(0)->GetTestDiceNumber(6);
+    ServerPanel(0)->GetTestDiceNumber(6);
     Seat(0)->isMyturn = true;
-    Panel(0)->GetTestDiceNumber(5);
+    ServerPanel(0)->GetTestDiceNumber(5);
     Sync();
     std::vector<int> asked;
     for (const auto& f : peer.Frames())

@@ -122,8 +122,7 @@ TEST_F(BoardTest, SquaresSitOnTheirGridCells) {
 
 TEST_F(BoardTest, ScreenObjectsAreNamedAfterTheFieldsThatHoldThem) {
     EXPECT_EQ(Seat(2)->gameObject()->name(), "Seat2");
-    EXPECT_EQ(Panel(2)->diceButton[0]->gameObject()->Path(),
-              "/Canvas/BoardRoot/Seats/SeatArea2/Seat2/profile/dice/dice_/diceButton");
+    EXPECT_EQ(Panel(2)->diceButton[0]->gameObject()->Path(), "/Canvas/BoardRoot/Seats/SeatArea2/Seat2/diceButton");
     EXPECT_EQ(Panel(1)->usernameText->gameObject()->name(), "usernameText");
     EXPECT_EQ(Panel(1)->amountText->gameObject()->name(), "amountText");
     EXPECT_EQ(Panel(1)->turnImage[0]->gameObject()->name(), "turnImage");

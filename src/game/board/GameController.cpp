@@ -78,6 +78,7 @@ void GameController::OnEnable() {
 }
 
 void GameController::OnDisable() {
+    ping_.Stop(*this);
     if (g_instance.get() == this) g_instance = {};
 }
 

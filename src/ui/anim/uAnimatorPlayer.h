@@ -51,7 +51,8 @@ class uAnimatorPlayer : public uAnimatorExt {
 
   protected:
     void OnEnable() override;
-    void OnDisable() override { cr = {}; }
+    // The tween ends with the component.
+    void OnDisable() override { StopTween(); }
 
   private:
     engine::Routine Tween();
