@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "scenes/DialogTestScene.h"
+#include "scenes/DriverProbeScene.h"
 #include "scenes/LobbyScene.h"
 #include "scenes/LoginScene.h"
 #include "scenes/LudoScene.h"
@@ -18,6 +19,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(scenes::kTournamentScene, scenes::BuildTournamentScene);
     // Reached only with --scene; shows each kind of dialog for the automation tests.
     engine.RegisterScene(scenes::kDialogTestScene, scenes::BuildDialogTestScene);
+    engine.RegisterScene(scenes::kDriverProbeScene, scenes::BuildDriverProbeScene);
 }
 
 }  // namespace app

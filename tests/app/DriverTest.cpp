@@ -31,11 +31,13 @@ class DriverTest : public ::testing::Test {
     DriverOptions Options() const {
         DriverOptions options = OptionsFor(dir_.path());
         options.stderrFile = dir_.File("stderr.log");
+        // A small fixed scene, so that these tests do not follow the real screens.
+        options.args = {"--scene", "DriverProbe"};
         return options;
     }
 };
 
-TEST_F(DriverTest, StartsInTheStartScene) { EXPECT_EQ(ludo_.Scene(), "Start"); }
+TEST_F(DriverTest, StartsInTheSceneItIsGiven) { EXPECT_EQ(ludo_.Scene(), "DriverProbe"); }
 
 TEST_F(DriverTest, TreeListsObjectsDepthFirstWithTheirFields) {
     const Json answer = ludo_.Command("tree");
@@ -108,14 +110,13 @@ TEST_F(DriverTest, StepRunsGameTimeAndWaitReachesLogin) {
     const Json step = ludo_.Step(1.0);
     EXPECT_TRUE(step["ok"]);
     EXPECT_EQ(step["frames"], 60);
-    EXPECT_EQ(ludo_.Scene(), "Start");
+    EXPECT_EQ(ludo_.Scene(), "DriverProbe");
     EXPECT_NEAR(One("loadingBar")["fill"].get<double>(), 1.0 / 1.5, 0.02);
 
     const Json wait = ludo_.WaitScene("Login");
     EXPECT_TRUE(wait["ok"]) << wait.dump();
     EXPECT_GT(wait["frames"].get<int>(), 0);
     EXPECT_EQ(ludo_.Scene(), "Login");
-    EXPECT_EQ(One("title")["text"], "Login");
     // A condition that already holds needs no frame.
     EXPECT_EQ(ludo_.WaitScene("Login")["frames"], 0);
 }
@@ -150,7 +151,7 @@ TEST_F(DriverTest, BadRequestsAreAnsweredAndTheLoopGoesOn) {
         EXPECT_EQ(answer["ok"], false) << line;
         EXPECT_TRUE(answer["error"].is_string()) << line;
     }
-    EXPECT_EQ(ludo_.Scene(), "Start");
+    EXPECT_EQ(ludo_.Scene(), "DriverProbe");
 }
 
 TEST_F(DriverTest, TapAndControlErrors) {
