@@ -19,6 +19,7 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -239,6 +240,39 @@ std::optional<fs::path> FindUpwards(fs::path from, const fs::path& name) {
     return std::nullopt;
 }
 
+// CPU seconds the process has used so far (user and system), from /proc.
+double CpuSeconds(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const char* rest = std::strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    if (rest == nullptr ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) {
+        return 0;
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::string LoadAverage() {
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    char text[64] = {};
+    if (f != nullptr) {
+        if (std::fgets(text, sizeof text, f) == nullptr) {
+            text[0] = '\0';
+        }
+        std::fclose(f);
+    }
+    std::string line(text);
+    return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
+}
+
 double Percentile(std::vector<double>& values, double p) {
     if (values.empty()) {
         return 0;
@@ -450,12 +484,15 @@ int main(int argc, char** argv) {
             const auto measureFrom = at + std::chrono::seconds(warmup);
             const auto end = measureFrom + std::chrono::seconds(seconds);
             uint64_t inAtStart = 0, outAtStart = 0;
+            double serverCpuAtStart = 0, ownCpuAtStart = 0;
             size_t i = 0;
             while (Clock::now() < end) {
                 if (!stats.measuring && Clock::now() >= measureFrom) {
                     stats.measuring = true;
                     inAtStart = stats.framesIn;
                     outAtStart = stats.framesOut;
+                    serverCpuAtStart = CpuSeconds(pid);
+                    ownCpuAtStart = CpuSeconds(::getpid());
                 }
                 Room& room = *order[i++ % order.size()];
                 auto& sender = room.players[static_cast<size_t>(room.seq) % room.players.size()];
@@ -476,6 +513,8 @@ int main(int argc, char** argv) {
             for (auto& p : players) {
                 held += p->open ? 1 : 0;
             }
+            const double serverCpu = (CpuSeconds(pid) - serverCpuAtStart) / seconds;
+            const double ownCpu = (CpuSeconds(::getpid()) - ownCpuAtStart) / seconds;
             const double in = static_cast<double>(stats.framesIn - inAtStart) / seconds;
             const double out = static_cast<double>(stats.framesOut - outAtStart) / seconds;
             std::vector<double>& l = stats.latenciesMs;
@@ -487,6 +526,8 @@ int main(int argc, char** argv) {
                 "clients %d: connections held %zu; frames/s to clients %.0f, from clients %.0f; "
                 "broadcast latency p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu deliveries\n",
                 clients, held, in, out, p50, p99, max, samples);
+            std::printf("cpu: server %.0f%% of a core, generator %.0f%%; load average %s\n", serverCpu * 100,
+                        ownCpu * 100, LoadAverage().c_str());
             io.stop();
         },
         asio::detached);

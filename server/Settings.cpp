@@ -304,6 +304,7 @@ gs::Expected<Settings, std::string> LoadSettings(const std::string& path) {
     if (!parsed) {
         return gs::MakeUnexpected(path + ": " + parsed.Error());
     }
+    parsed->sourceFile = path;
     return parsed;
 }
 

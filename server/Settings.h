@@ -42,7 +42,7 @@ struct Settings {
     uint16_t httpPort = 9980;
     std::string serverName = "ludo-server";
     uint32_t maxFrame = 1048576;
-    int idleTimeoutSeconds = 120;
+    int idleTimeoutSeconds = 600;
     int handshakeTimeoutSeconds = 10;
     size_t maxOutboundBytes = 4 * 1024 * 1024;  // a client that lets more pile up is dropped
     int maxUserVariables = 64;
@@ -101,6 +101,9 @@ struct Settings {
     std::vector<std::pair<std::string, std::string>> pages;  // path → page text
 
     std::vector<ZoneSetting> zones;
+
+    // The file these settings were read from (empty: built-in defaults), for parts that read more of it.
+    std::string sourceFile;
 
     // The time zone that dates in answers are written in (India by default), in minutes east of UTC.
     int utcOffsetMinutes = 330;

@@ -11,7 +11,7 @@ namespace server::net {
 struct NetConfig {
     std::string serverName = "ludo-server 0.1";
     uint32_t maxFrame = 1048576;
-    int idleTimeoutSeconds = 120;
+    int idleTimeoutSeconds = 600;
     int handshakeTimeoutSeconds = 10;
     // A client whose unsent frames pile up beyond this is dropped rather than holding memory.
     size_t maxOutboundBytes = 4 * 1024 * 1024;
