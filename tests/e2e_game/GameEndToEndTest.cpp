@@ -1,0 +1,278 @@
+// End to end with the real server and two real clients driven through the automation interface:
+// a whole two-player classic game to its result, a pause in the middle of a turn, and a client whose
+// connection is cut coming back to its seat.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "tests/e2e_game/TablePlay.h"
+
+namespace {
+
+using drivertest::Json;
+using table_play::Account;
+using table_play::SeatPlayer;
+
+constexpr double kGameSeconds = 540;
+
+// A TCP relay on loopback between the clients and the server, so that a test can cut the
+// connections of the clients that pass through it.
+class Relay {
+  public:
+    explicit Relay(uint16_t target) : target_(target) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = Loopback(0);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Relay() {
+        stop_ = true;
+        thread_.join();
+        for (auto& [a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+        ::close(listener_);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    uint16_t port() const { return port_; }
+    // Closes every connection that passes through now; new ones are relayed again.
+    void Cut() { cut_ = true; }
+    int accepted() const { return accepted_; }
+
+  private:
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return addr;
+    }
+
+    void Run() {
+        while (!stop_) {
+            if (cut_.exchange(false)) {
+                for (auto& [a, b] : pairs_) {
+                    ::close(a);
+                    ::close(b);
+                }
+                pairs_.clear();
+            }
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (auto& [a, b] : pairs_) {
+                fds.push_back({a, POLLIN, 0});
+                fds.push_back({b, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) Accept();
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                auto& pair = pairs_[(i - 1) / 2];
+                const int from = fds[i].fd;
+                const int to = from == pair.first ? pair.second : pair.first;
+                char buffer[65536];
+                const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+                if (n <= 0 || ::send(to, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) {
+                    cut_ = true;  // one side ended: end the whole relay of this moment
+                    break;
+                }
+            }
+        }
+    }
+
+    void Accept() {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = Loopback(target_);
+        if (::connect(upstream, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(client);
+            ::close(upstream);
+            return;
+        }
+        pairs_.emplace_back(client, upstream);
+        ++accepted_;
+    }
+
+    uint16_t target_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::vector<std::pair<int, int>> pairs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
+};
+
+class GameEndToEndTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.Start(LUDO_SERVER_PATH, dir.File("server"), &error)) << error;
+        for (auto [name, device] : {std::pair{"Asha", "e2e-device-a"}, std::pair{"Ravi", "e2e-device-b"}}) {
+            Account account;
+            ASSERT_TRUE(
+                table_play::SignUp(server.endpoint(), table_play::FreshPhoneNumber(), name, device, &account, &error))
+                << error;
+            accounts.push_back(account);
+        }
+        for (const Account& account : accounts) {
+            std::string room;
+            ASSERT_TRUE(table_play::AskQuickTable(server.endpoint(), account, &room, &error)) << error;
+            rooms.push_back(room);
+        }
+        ASSERT_EQ(rooms[0], rooms[1]) << "both players are placed at the same table";
+    }
+
+    // Starts the clients one after the other, each joining the table.
+    void StartClients(uint16_t proxyForSecond = 0) {
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            players.push_back(std::make_unique<SeatPlayer>(LUDO_CLIENT_PATH, dir.File("client" + std::to_string(i)),
+                                                           accounts[i], rooms[i], server.endpoint(),
+                                                           i == 1 ? proxyForSecond : 0));
+            std::string error;
+            ASSERT_TRUE(players.back()->Start(&error)) << error;
+            ASSERT_TRUE(players.back()->WaitJoined(30)) << "client " << i << " joins " << rooms[i];
+        }
+    }
+
+    // Both clients play in their own threads until their results show.
+    void PlayBoth(const std::function<void(SeatPlayer&)>& everyTurn = {}) {
+        std::vector<std::thread> threads;
+        std::vector<int> done(players.size(), 0);
+        for (std::size_t i = 0; i < players.size(); ++i)
+            threads.emplace_back([&, i] { done[i] = players[i]->PlayToResult(reporter, kGameSeconds, everyTurn); });
+        for (auto& t : threads) t.join();
+        for (std::size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(done[i]) << "client " << i << " saw no result";
+    }
+
+    drivertest::TempDir dir;
+    table_play::LocalServer server;
+    std::vector<Account> accounts;
+    std::vector<std::string> rooms;
+    std::vector<std::unique_ptr<SeatPlayer>> players;
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    table_play::Reporter reporter{[this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        lines.push_back(line);
+    }};
+};
+
+TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSeesThePrize) {
+    std::string error;
+    const double before = table_play::Balance(server.endpoint(), accounts[0], &error);
+    ASSERT_GE(before, 1) << error;
+    StartClients();
+
+    // A pause in the middle of the first player's turn: on return the client asks for the state and
+    // shows the tokens as the other client shows them.
+    std::atomic<bool> paused{false};
+    std::atomic<bool> resynchronised{false};
+    PlayBoth([&](SeatPlayer& p) {
+        if (&p != players[0].get() || paused.exchange(true)) return;
+        EXPECT_TRUE(p.client().Command("pause").value("ok", false));
+        p.client().Step(0.5);
+        EXPECT_TRUE(p.client().Command("resume").value("ok", false));
+        const Json waited =
+            p.client().Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 10}});
+        EXPECT_TRUE(waited.value("ok", false)) << waited.dump();
+        const Json log = p.client().Command("log");
+        bool asked = false;
+        for (const auto& line : log["lines"]) asked |= line.get<std::string>().find("getInfo") != std::string::npos;
+        EXPECT_TRUE(asked) << "the resumed client asks for the state";
+        resynchronised = true;
+    });
+    EXPECT_TRUE(resynchronised);
+
+    const std::string winner = players[0]->Text("winnerNameText");
+    EXPECT_FALSE(winner.empty());
+    EXPECT_EQ(players[1]->Text("winnerNameText"), winner);
+    const std::size_t winnerIndex = winner == accounts[0].username ? 0 : 1;
+    ASSERT_EQ(accounts[winnerIndex].username, winner);
+    const std::string won = players[winnerIndex]->Text("wonText");
+    EXPECT_EQ(won.rfind("You have won \u20B9", 0), 0u) << won;
+    EXPECT_EQ(players[1 - winnerIndex]->Text("wonText"), "You Lost. Better Luck Next Time");
+    EXPECT_GT(lines.size(), 10u);
+
+    // The result returns to the lobby, whose balance has the prize in it.
+    SeatPlayer& champion = *players[winnerIndex];
+    ASSERT_TRUE(champion.client().WaitScene("Lobby", 30).value("ok", false));
+    const double prize = std::stod(won.substr(std::string("You have won \u20B9").size()));
+    const double expected = before - 1 + prize;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", expected);
+    const Json shown = champion.client().WaitFor({{"target", "header/balanceChip/totalAmountText"}}, 20);
+    ASSERT_TRUE(
+        champion.client()
+            .Send({{"cmd", "wait"}, {"target", "header/balanceChip/totalAmountText"}, {"text", text}, {"timeout", 20}})
+            .value("ok", false))
+        << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
+    EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
+    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+}
+
+TEST_F(GameEndToEndTest, AClientWhoseConnectionIsCutComesBackToItsSeatWithTheServersTokens) {
+    Relay relay(server.endpoint().port);
+    StartClients(relay.port());
+    SeatPlayer& steady = *players[0];
+    SeatPlayer& dropped = *players[1];
+
+    // A few turns first, so that tokens are out.
+    std::atomic<int> turns{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (auto& p : players)
+        threads.emplace_back([&, seat = p.get()] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!stop && std::chrono::steady_clock::now() < deadline) {
+                seat->client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.1}});
+                if (seat->PlayOneTurn(reporter) && ++turns >= 12) stop = true;
+            }
+        });
+    for (auto& t : threads) t.join();
+    ASSERT_GE(turns, 12);
+
+    relay.Cut();
+    ASSERT_TRUE(dropped.client().WaitFor("connectionLostPopUp", 20).value("ok", false));
+    ASSERT_TRUE(dropped.client()
+                    .Send({{"cmd", "wait"}, {"target", "connectionLostPopUp"}, {"visible", false}, {"timeout", 60}})
+                    .value("ok", false));
+    EXPECT_GE(relay.accepted(), 2);
+    // After the rejoin the server's state puts the tokens back: the returning player's own tokens
+    // (seat 0 on its screen) stand where the other player sees them (seat 2 there).
+    std::vector<int> mine;
+    std::vector<int> seen;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        dropped.client().Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 2}});
+        steady.client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.2}});
+        mine = dropped.TokenSteps(0);
+        seen = steady.TokenSteps(2);
+        if (mine == seen) break;
+    }
+    EXPECT_EQ(mine, seen);
+    EXPECT_EQ(dropped.Text(dropped.SeatPath(0, "usernameText")), "Ravi");
+    EXPECT_EQ(dropped.Text(dropped.SeatPath(2, "usernameText")), "Asha");
+    const Json events = dropped.client().Command("events");
+    int reconnected = 0;
+    for (const auto& e : events["events"]) reconnected += e.value("name", "") == "Reconnected";
+    EXPECT_EQ(reconnected, 1);
+    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+}
+
+}  // namespace
