@@ -227,7 +227,7 @@ WaitingScreen* BuildWaitingScreen(GameObject* canvas, InfoData* info, GameSceneK
     Label(screen, "title", kind == GameSceneKind::Contest ? "Tournament Table" : "Finding Players", 40, {0, 385},
           {600, 60}, engine::FontStyle::Bold, colors::kTitle);
     wait->gameTypeText.push_back(Label(screen, "gameTypeText", "", 26, {0, 335}, {600, 40}, engine::FontStyle::Bold));
-    wait->counterText = Label(screen, "counterText", "00:0", 64, {0, 250}, {400, 90}, engine::FontStyle::Bold, kGold);
+    wait->counterText = Label(screen, "counterText", "", 64, {0, 250}, {400, 90}, engine::FontStyle::Bold, kGold);
 
     // The pot in the middle: where the coins fly, with the prize.
     engine::Image* pot = Picture(screen, "midPos", "coin", {0, 0}, {120, 120});
@@ -277,13 +277,15 @@ WaitingScreen* BuildWaitingScreen(GameObject* canvas, InfoData* info, GameSceneK
 // ---- The result screen ----
 
 WinnerItemList* ResultRow(GameObject* parent, const std::string& name, Vec2 size) {
-    engine::Image* bg = kit::MakeImage(parent, name, "panel");
+    engine::Image* bg = kit::MakeImage(parent, name, "", Color::Hex(0xEEF1FA));
     Place(bg->gameObject(), {0, 0}, size);
+    bg->shape = engine::Shape::RoundedRect;
+    bg->cornerRadius = size.y / 2;
     bg->raycastTarget = false;
     auto* row = bg->gameObject()->AddComponent<WinnerItemList>();
     row->bg = bg;
     row->winSprite = "button_orange";
-    row->defaultBgSprite = "panel";
+    row->defaultBgSprite = "";  // a plain light card, so that the dark names read on it
     row->winTextbgWinSprite = "crown";
     row->winTextDefaultBgSprite = "star";
     row->amountTextWinSprite = "button_green";
