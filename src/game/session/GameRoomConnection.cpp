@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "account/SessionToken.h"
+#include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
 #include "core/SessionRecords.h"
 #include "game/board/BoardSupport.h"
@@ -16,7 +17,6 @@
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/web/WebRequest.h"
 #include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 
@@ -26,7 +26,6 @@ using board_support::SameNameIgnoreCase;
 namespace {
 
 constexpr double kRetrySeconds = 1.5;
-constexpr double kHostTeardownSeconds = 1;
 constexpr double kBannerSeconds = 10;
 constexpr double kChainRetrySeconds = 0.5;
 
@@ -56,9 +55,6 @@ ServerLink::FailureAction Failed(const std::shared_ptr<Outcome>& o) {
     };
 }
 
-// Account logins send the session token kept beside the user name.
-std::string SessionToken() { return engine::KeyValueStore::Instance().GetString(StoreKeys::kSessionToken); }
-
 // The user the scene plays for. A scene opened without a sign-in (the app started in it) takes the
 // user name kept on the device.
 std::string LoginName() {
@@ -70,23 +66,6 @@ std::string LoginName() {
     }
     return UserStats::userDetail->username;
 }
-
-bool DestroyServerLinkHost() {
-    engine::Engine* engine = engine::Engine::Current();
-    if (!engine) return false;
-    engine::GameObject* host = engine->FindObject(ServerLink::kHostObjectName, true);
-    if (!host) return false;
-    engine->Destroy(host);
-    return true;
-}
-
-// Aborts a probe that is still running when its routine ends.
-struct ProbeGuard {
-    std::shared_ptr<engine::WebRequest> request;
-    ~ProbeGuard() {
-        if (request && !request->isDone()) request->Dispose();
-    }
-};
 
 bool AlreadyLoggedIn(const std::string& error) {
     return SameNameIgnoreCase(error, "already logged in in different zone") ||
@@ -189,58 +168,22 @@ void GameRoom::StartReconnect(bool atSceneStart) { reconnect_.Start(*this, Recon
 
 engine::Routine GameRoom::Reconnect(bool atSceneStart) {
     while (true) {
-        {
-            // The reachability probe: a plain GET of the settings' address.
-            ProbeGuard probe{engine::WebRequest::Get(app::Settings::Current().probeUrl)};
-            auto request = probe.request;
-            if (!request) {
-                engine::Log::Error("game room: the probe address is not a web address");
-                co_await engine::WaitForSeconds(kRetrySeconds);
-                continue;
+        // Probe, a fresh client, connect, crypto and login: the shared reconnection routine.
+        auto outcome = std::make_shared<ConnectionWatchdog::Outcome>();
+        co_await ConnectionWatchdog::Reconnect(LoginName(), SessionToken::Current(), outcome);
+        if (!outcome->ok) {
+            if (outcome->step == ConnectionWatchdog::Step::Login) {
+                if (!AlreadyLoggedIn(outcome->error)) {
+                    // Nothing more to try: the panel stays up with its own buttons.
+                    engine::Log::Debug("game room: the login failed (" + outcome->error + ")");
+                    Show(connectionLostPopUp, true);
+                    co_return;
+                }
+                auto logout = std::make_shared<Outcome>();
+                ServerLink::Logout(Succeeded(logout), Failed(logout));
+                auto loggedOut = engine::WaitUntil([logout] { return logout->done; });
+                co_await loggedOut;
             }
-            request->Send();
-            auto finished = engine::WaitUntil([request] { return request->isDone(); });
-            co_await finished;
-            if (!request->error().empty()) {
-                engine::Log::Debug("game room: the network is unreachable (" + request->error() + ")");
-                co_await engine::WaitForSeconds(kRetrySeconds);
-                continue;
-            }
-        }
-        DestroyServerLinkHost();
-        co_await engine::WaitForSeconds(kHostTeardownSeconds);
-
-        auto connect = std::make_shared<Outcome>();
-        ServerLink::Connect(GameStats::zone, Succeeded(connect), Failed(connect));
-        auto connected = engine::WaitUntil([connect] { return connect->done; });
-        co_await connected;
-        if (!connect->ok) {
-            co_await engine::WaitForSeconds(kRetrySeconds);
-            continue;
-        }
-        auto crypto = std::make_shared<Outcome>();
-        ServerLink::InitCrypto(Succeeded(crypto), Failed(crypto));
-        auto encrypted = engine::WaitUntil([crypto] { return crypto->done; });
-        co_await encrypted;
-        if (!crypto->ok) {
-            co_await engine::WaitForSeconds(kRetrySeconds);
-            continue;
-        }
-        auto login = std::make_shared<Outcome>();
-        ServerLink::Login(LoginName(), SessionToken(), GameStats::zone, Succeeded(login), Failed(login));
-        auto loggedIn = engine::WaitUntil([login] { return login->done; });
-        co_await loggedIn;
-        if (!login->ok) {
-            if (!AlreadyLoggedIn(login->error)) {
-                // Nothing more to try: the panel stays up with its own buttons.
-                engine::Log::Debug("game room: the login failed (" + login->error + ")");
-                Show(connectionLostPopUp, true);
-                co_return;
-            }
-            auto logout = std::make_shared<Outcome>();
-            ServerLink::Logout(Succeeded(logout), Failed(logout));
-            auto loggedOut = engine::WaitUntil([logout] { return logout->done; });
-            co_await loggedOut;
             co_await engine::WaitForSeconds(kRetrySeconds);
             continue;
         }
@@ -300,7 +243,7 @@ void GameRoom::ChainConnect() {
 void GameRoom::ChainLogin() {
     ComponentRef<GameRoom> self(this);
     ServerLink::Login(
-        LoginName(), SessionToken(), GameStats::zone,
+        LoginName(), SessionToken::Current(), GameStats::zone,
         [self] {
             if (GameRoom* r = self.get()) r->ChainJoinRoom();
         },
@@ -328,8 +271,8 @@ void GameRoom::RestartVerifyConnectionLater() { verify_.Start(*this, VerifyConne
 
 engine::Routine GameRoom::VerifyConnection(double delay) {
     if (delay > 0) co_await engine::WaitForSeconds(delay);
-    DestroyServerLinkHost();
-    co_await engine::WaitForSeconds(kHostTeardownSeconds);
+    ConnectionWatchdog::DestroyServerLinkHost();
+    co_await engine::WaitForSeconds(ConnectionWatchdog::kHostTeardownSeconds);
     if (!ServerLink::connected())
         ChainConnect();
     else if (ServerLink::loggedIn())
