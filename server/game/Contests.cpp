@@ -104,8 +104,8 @@ asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params
     Instance* instance = find();
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
     const int64_t feePaise = int64_t{instance->contest.entryFee} * 100;
-    const bool canPay = co_await service_.Store().Run(
-        [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); });
+    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
+    const bool canPay = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
     instance = find();  // the schedule may have moved on while the balance was read
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);

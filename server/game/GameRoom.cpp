@@ -110,7 +110,8 @@ void GameRoom::LoadProfile(const std::string& user, int64_t accountId) {
 }
 
 asio::awaitable<void> GameRoom::ProfileJob(std::weak_ptr<bool> alive, std::string user, int64_t accountId) {
-    auto account = co_await service_.Store().Run([accountId](store::Store& s) { return s.FindAccountById(accountId); });
+    auto job = [accountId](store::Store& s) { return s.FindAccountById(accountId); };
+    auto account = co_await service_.Store().Run(std::move(job));
     if (alive.expired()) co_return;
     std::optional<Profile> profile;
     if (account && account->has_value()) {
@@ -130,8 +131,8 @@ asio::awaitable<void> GameRoom::FeesJob(std::weak_ptr<bool> alive, std::string g
     const int64_t now = service_.UnixNow();
     // The store outlives the rooms; `this` may not, so nothing of it is used once `alive` has expired.
     store::StoreWorker* worker = &service_.Store();
-    std::vector<FeeOutcome> outcomes = co_await worker->Run(
-        [gameId, charges, now](store::Store& s) { return game::CollectFees(s, gameId, charges, now); });
+    auto job = [gameId, charges, now](store::Store& s) { return game::CollectFees(s, gameId, charges, now); };
+    std::vector<FeeOutcome> outcomes = co_await worker->Run(std::move(job));
     if (alive.expired()) {
         // The room went away while the fees were being taken: they go back at once.
         RefundJob refund{gameId, {}};
@@ -150,7 +151,8 @@ void GameRoom::PayOut(PayoutJob job) { context_.Spawn(PayoutJobRun(alive_, std::
 
 asio::awaitable<void> GameRoom::PayoutJobRun(std::weak_ptr<bool> alive, PayoutJob job) {
     const int64_t now = service_.UnixNow();
-    const bool ok = co_await service_.Store().Run([job, now](store::Store& s) { return game::PayOut(s, job, now); });
+    auto pay = [job, now](store::Store& s) { return game::PayOut(s, job, now); };
+    const bool ok = co_await service_.Store().Run(std::move(pay));
     if (alive.expired()) co_return;
     table_.OnPaidOut(ok, service_.Now());
 }

@@ -64,8 +64,8 @@ asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs:
         co_return Refuse(*user, cmd, texts::kBadFee);
     }
     const int64_t feePaise = std::llround(*fee * 100.0);
-    const bool canPay = co_await service_.Store().Run(
-        [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); });
+    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
+    const bool canPay = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
     if (!canPay) co_return Refuse(*user, cmd, texts::kNoMoney);
 
@@ -108,8 +108,8 @@ asio::awaitable<void> PrivateTables::Join(std::shared_ptr<net::User> user, gs::P
     if (room == nullptr) co_return Refuse(*user, cmd, texts::kUnknownCode);
     const std::string roomName = room->Name();
     const int64_t feePaise = room->GetTable().config().bootPaise;
-    const bool canPay = co_await service_.Store().Run(
-        [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); });
+    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
+    const bool canPay = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
     // The room may have gone or filled while the balance was read.
     room = service_.FindRoom(roomName);
