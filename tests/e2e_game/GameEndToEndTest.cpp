@@ -275,4 +275,25 @@ TEST_F(GameEndToEndTest, AClientWhoseConnectionIsCutComesBackToItsSeatWithTheSer
     for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
 }
 
+TEST_F(GameEndToEndTest, ALonePlayerIsJoinedByABotAndPlaysAgainstIt) {
+    // Only the first player sits down; the other seat is the server's to fill when the wait ends.
+    players.push_back(
+        std::make_unique<SeatPlayer>(LUDO_CLIENT_PATH, dir.File("alone"), accounts[0], rooms[0], server.endpoint()));
+    std::string error;
+    ASSERT_TRUE(players[0]->Start(&error)) << error;
+    ASSERT_TRUE(players[0]->WaitJoined(30));
+    SeatPlayer& alone = *players[0];
+    const Json seated = alone.client().Send(
+        {{"cmd", "wait"}, {"target", alone.SeatPath(2, "usernameText")}, {"contains", "Robo"}, {"timeout", 40}});
+    ASSERT_TRUE(seated.value("ok", false)) << alone.Text(alone.SeatPath(2, "usernameText"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (alone.turnsPlayed() < 6 && std::chrono::steady_clock::now() < deadline) {
+        alone.client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.1}});
+        alone.PlayOneTurn(reporter);
+    }
+    EXPECT_GE(alone.turnsPlayed(), 6);
+    EXPECT_FALSE(alone.client().Find("waitScreen")["objects"][0].value("visible", true));
+    EXPECT_EQ(alone.Quit(), 0);
+}
+
 }  // namespace
