@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "account/SessionToken.h"
 #include "app/Settings.h"
+#include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
 #include "core/SessionRecords.h"
-#include "lobby/LobbyReconnection.h"
 #include "lobby/LobbyRecords.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -234,25 +235,21 @@ void LobbyManager::OnConnectionLost() {
 
 void LobbyManager::OnRetry() {
     LoadingIndicator::StaticInstance()->AddProccess(kReconnectProcess, kHidden);
-    if (connectionRoutine_) StopCoroutine(connectionRoutine_);
-    connectionRoutine_ = StartCoroutine(ConnectionRoutine());
+    connection_.Restart(this, ConnectionRoutine());
 }
 
-bool LobbyManager::reconnecting() const {
-    engine::Engine* engine = engine::Engine::Current();
-    return engine && connectionRoutine_ && engine->scheduler().IsRunning(connectionRoutine_);
-}
+bool LobbyManager::reconnecting() const { return connection_.running(); }
 
 engine::Routine LobbyManager::ConnectionRoutine() {
     // Keeps trying with no message, about once a second plus the time each attempt takes.
     while (true) {
-        auto outcome = std::make_shared<LobbyReconnection::Outcome>();
-        engine::Routine attempt =
-            LobbyReconnection::Attempt(LoginName(), LobbyReconnection::CurrentSessionToken(), outcome);
+        auto outcome = std::make_shared<ConnectionWatchdog::Outcome>();
+        engine::Routine attempt = ConnectionWatchdog::Reconnect(LoginName(), SessionToken::Current(), outcome);
         co_await attempt;
         if (outcome->ok) break;
-        // An unreachable network fails at once; a pause keeps it from being asked every frame.
-        co_await engine::WaitForSeconds(1);
+        // The probe of an unreachable network fails at once (the other steps wait a second
+        // before connecting); a pause keeps it from being asked every frame.
+        if (outcome->step == ConnectionWatchdog::Step::Probe) co_await engine::WaitForSeconds(1);
     }
     LoadingIndicator::StaticInstance()->AutoRemoveLoader();
     ServerLink::SendExtensionRequest(kUserDetails, gs::Params());
@@ -265,6 +262,7 @@ engine::Routine LobbyManager::ConnectionRoutine() {
 
 void LobbyManager::Logout() {
     engine::KeyValueStore::Instance().DeleteAll();
+    SessionToken::ForgetInMemory();
     auto toLogin = [] { engine::Engine::Current()->LoadScene("Login"); };
     ServerLink::Logout(toLogin, [toLogin](const std::string&) { toLogin(); });
 }

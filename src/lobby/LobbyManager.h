@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConnectionWatchdog.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Event.h"
@@ -113,6 +114,6 @@ class LobbyManager : public engine::Component {
     int responseListener_ = 0;
     int lostListener_ = 0;
     engine::RoutineHandle pingRoutine_;
-    engine::RoutineHandle connectionRoutine_;
+    RestartableRoutine connection_;
     bool bannersRequested_ = false;
 };
