@@ -88,7 +88,7 @@ Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 size, GameObjec
     GameObject* root = kit::Stretch(engine::NewObject(name, canvas));
     kit::Stretch(kit::MakeImage(root, "veil", "", colors::kBackdrop)->gameObject());
     // The card's picture lets a little light through; a solid backing keeps the screen below out.
-    Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 8, size.y - 8}, 36);
+    Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
     *card = kit::MakePanel(root, "card", size);
     root->SetActive(false);
     return root->AddComponent<Panel>();
@@ -171,9 +171,9 @@ void BuildHomePage(GameObject* page, const Views& v) {
          &LudoTableCreation::pointPlayerCountText, "pointPlayerCountText"},
         {"quickButton", "QUICK", "One token home", GameType::QUICK, TotalPlayer::TWO, kit::kRedButton, "dice_6",
          &LudoTableCreation::quickPlayerCountText, "quickPlayerCountText"},
-        {"turboButton", "TURBO", "Fast turns", GameType::TURBO, TotalPlayer::TWO, kit::kBlueButton, "trophy",
+        {"turboButton", "TURBO", "Limited moves", GameType::TURBO, TotalPlayer::TWO, kit::kBlueButton, "trophy",
          &LudoTableCreation::turboPlayerCountText, "turboPlayerCountText"},
-        {"ninjaButton", "NINJA", "No safe squares", GameType::NINJA, TotalPlayer::TWO, kit::kGreenButton, "crown",
+        {"ninjaButton", "NINJA", "Dice dealt", GameType::NINJA, TotalPlayer::TWO, kit::kGreenButton, "crown",
          &LudoTableCreation::ninjaPlayerCountText, "ninjaPlayerCountText"},
     };
     for (int i = 0; i < 6; ++i) {
@@ -222,11 +222,11 @@ void BuildWalletPage(GameObject* page, const Views& v, Panel* depositPanel) {
         GameObject* strip = Shape(card, std::string(row.name) + "Row", kChip, {0, row.y}, {600, 66}, 20)->gameObject();
         Label(strip, "caption", row.caption, 26, {-130, 0}, {300, 40}, FontStyle::Normal, TextAnchor::MiddleLeft,
               colors::kTextDim);
-        Label(strip, "rupee", "\u20B9", 30, {126, 0}, {30, 44}, FontStyle::Bold, TextAnchor::MiddleRight,
+        Label(strip, "rupee", "\u20B9", 30, {112, 0}, {28, 44}, FontStyle::Bold, TextAnchor::MiddleRight,
               colors::kTitle);
         (v.lobby->*(row.views))
             .push_back(
-                Label(strip, row.name, "0.00", 30, {214, 0}, {150, 44}, FontStyle::Bold, TextAnchor::MiddleRight));
+                Label(strip, row.name, "0.00", 30, {200, 0}, {144, 44}, FontStyle::Bold, TextAnchor::MiddleLeft));
     }
     engine::Button* deposit = Button(card, "depositButton", "Add Cash", {0, -170}, {320, 88});
     deposit->onClick.AddListener([depositPanel] { depositPanel->Activate(); });
@@ -410,7 +410,7 @@ Panel* BuildTablePanel(GameObject* canvas, const Views& v) {
         lit->tabs.push_back(item);
     }
 
-    GameObject* content = kit::Place(engine::NewObject("content", card), {0, -210}, {640, 760});
+    GameObject* content = kit::Place(engine::NewObject("content", card), {0, -140}, {640, 750});
     content->AddComponent<StackLayout>()->spacing = 14;
     GameObject* header = kit::Place(engine::NewObject("listHeader", content), {0, 0}, {620, 40});
     Label(header, "text", "Pick an entry fee", 24, {0, 0}, {600, 40}, FontStyle::Normal, TextAnchor::MiddleCenter,
@@ -422,17 +422,17 @@ Panel* BuildTablePanel(GameObject* canvas, const Views& v) {
     selection->noObject->SetActive(false);
     selection->bootSelectionTemplate = BootTemplate(card);
 
-    selection->classicObject = ModeInfo(card, "classicObject", "Classic",
-                                        "Roll, move and capture. Bring all four tokens home first to win the prize.");
+    selection->classicObject =
+        ModeInfo(card, "classicObject", "Classic", "Roll, move and capture. Bring all four tokens home first to win.");
     selection->scoreObject = ModeInfo(card, "scoreObject", "Score",
-                                      "Every step scores a point and captures score more. Most points when the "
-                                      "time is up wins.");
+                                      "Tokens start open. Every square moved scores a point; the most points "
+                                      "when the clock runs out wins.");
     selection->quickObject =
-        ModeInfo(card, "quickObject", "Quick", "Tokens start out of the base. The first token home wins the game.");
-    selection->turboObject =
-        ModeInfo(card, "turboObject", "Turbo", "Short turn timers and a shorter track: a game in a few minutes.");
+        ModeInfo(card, "quickObject", "Quick", "Tokens start open on their start squares. The first token home wins.");
+    selection->turboObject = ModeInfo(card, "turboObject", "Turbo",
+                                      "Points as in score mode, with a fixed number of moves for each player.");
     selection->ninjaObject =
-        ModeInfo(card, "ninjaObject", "Ninja", "No safe squares anywhere: every token can be captured.");
+        ModeInfo(card, "ninjaObject", "Ninja", "As turbo, but every player's dice are dealt at the start: plan ahead.");
     return panel;
 }
 
