@@ -3,7 +3,6 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -259,20 +258,6 @@ gs::Expected<GameSettings, std::string> LoadGameSettings(const std::string& path
     auto parsed = ParseGameSettings(text.str());
     if (!parsed) return gs::MakeUnexpected(path + ": " + parsed.Error());
     return parsed;
-}
-
-std::string FindSettingsFile() {
-    namespace fs = std::filesystem;
-    const fs::path name = fs::path("config") / "ludo-server.toml";
-    std::error_code ec;
-    std::vector<fs::path> starts{fs::current_path(ec)};
-    if (fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec) starts.push_back(self.parent_path());
-    for (fs::path dir : starts) {
-        for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
-            if (fs::exists(dir / name, ec)) return (dir / name).string();
-        }
-    }
-    return {};
 }
 
 }  // namespace server::game

@@ -73,8 +73,4 @@ struct GameSettings {
 gs::Expected<GameSettings, std::string> ParseGameSettings(const std::string& text);
 gs::Expected<GameSettings, std::string> LoadGameSettings(const std::string& path);
 
-// Where the server's settings file is when none was given: config/ludo-server.toml, looked for from the
-// working folder and from the program's folder upwards. Empty when there is none.
-std::string FindSettingsFile();
-
 }  // namespace server::game

@@ -21,15 +21,13 @@ void GameZone::OnUserGone(net::User& user) { inner_->OnUserGone(user); }
 std::unique_ptr<net::ZoneExtension> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
                                                   std::unique_ptr<net::ZoneExtension> zoneExtension) {
     GameSettings game;
-    if (const std::string path = FindSettingsFile(); !path.empty()) {
+    if (const std::string& path = settings.sourceFile; !path.empty()) {
         if (auto loaded = LoadGameSettings(path)) {
             game = std::move(*loaded);
             net::LogInfo("zone " + zone.Name() + ": game settings from " + path);
         } else {
             net::LogError("zone " + zone.Name() + ": " + loaded.Error() + "; built-in game settings");
         }
-    } else {
-        net::LogWarn("zone " + zone.Name() + ": no settings file; built-in game settings");
     }
     bool commands = true;
     for (const ZoneSetting& z : settings.zones) {

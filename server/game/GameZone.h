@@ -33,8 +33,9 @@ class GameZone final : public net::ZoneExtension {
 };
 
 // The zone extension wrapped with the game service, whose room factories are registered in the zone. The
-// game settings are read from the server's settings file (FindSettingsFile; built-in defaults when there
-// is none). The zone's commands are answered only when the settings give the zone commands.
+// game settings are read from the file the server's settings came from (built-in defaults without one, or
+// when the file's game sections are refused). The zone's commands are answered only when the settings give
+// the zone commands.
 std::unique_ptr<net::ZoneExtension> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
                                                   std::unique_ptr<net::ZoneExtension> zoneExtension);
 

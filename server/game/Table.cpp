@@ -280,6 +280,7 @@ void Table::EndWait(Clock::time_point now) {
     const int humans = HumanCount();
     if (humans == 0) {
         phase_ = TablePhase::kClosed;
+        host_.SetOpen(false);
         return CloseSoon(now, 0);
     }
     const int bots = config_.botsActive ? FreeSeats() : 0;
@@ -301,6 +302,7 @@ void Table::EndWait(Clock::time_point now) {
 
 void Table::GiveUp(Clock::time_point now) {
     net::LogInfo("room " + config_.roomName + ": the wait ended without a game");
+    host_.SetOpen(false);
     SendWaitCount(0, false);
     host_.OnGaveUp(People());
     phase_ = TablePhase::kClosed;

@@ -255,6 +255,31 @@ INSTANTIATE_TEST_SUITE_P(
                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TableTest, AdminMayChooseTheFaceWhereTheSettingsAllowIt) {
+    settings.adminDice = true;
+    MakeTable();
+    host.loggedIn = {1, 2};
+    table->OnJoin(1, "A", 1001, now);
+    table->OnProfile("A", Profile{"Admin", 0, true}, now);
+    table->OnJoin(2, "B", 1002, now);
+    table->OnProfile("B", Profile{"Player", 0, false}, now);
+    PayAll();
+    if (InTurn() == "A") {
+        Roll("A", 2);
+        TurnOver("A");
+    }
+    ASSERT_EQ(InTurn(), "B");
+    table->OnRequest("B", "dnu", gs::Params().SetInt("n", 6), now);
+    EXPECT_EQ(host.Count("dnu"), 0) << "not an admin";
+    Roll("B", 3);
+    TurnOver("B");
+    table->OnRequest("A", "dnu", gs::Params().SetInt("n", 6), now);
+    auto dnu = host.Last("dnu");
+    ASSERT_TRUE(dnu);
+    EXPECT_EQ(dnu->params.GetUtfString("u").ValueOr(""), "A");
+    EXPECT_EQ(dnu->params.GetInt("dn").ValueOr(0), 6);
+}
+
 TEST_F(TableTest, NotPlayableTokenIsRefusedAndTheBoardsAreResynchronised) {
     const std::string first = StartTwo();
     Roll(first, 6);
