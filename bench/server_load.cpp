@@ -52,6 +52,10 @@ struct Stats {
     uint64_t framesOut = 0;
     bool measuring = false;
     std::vector<double> latenciesMs;
+    // With --timeline: the latencies of each second of the measurement, for spotting periodic stalls.
+    bool timeline = false;
+    Clock::time_point measureStart;
+    std::vector<std::vector<double>> perSecond;
 };
 
 struct Room;
@@ -204,7 +208,17 @@ void Player::OnFrame(const gs::Frame& frame) {
     }
     for (const auto& [s, at] : room->sent) {
         if (s == *seq) {
-            stats_.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
+            const auto now = Clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - at).count();
+            stats_.latenciesMs.push_back(ms);
+            if (stats_.timeline) {
+                const auto second = static_cast<size_t>(
+                    std::chrono::duration_cast<std::chrono::seconds>(now - stats_.measureStart).count());
+                if (stats_.perSecond.size() <= second) {
+                    stats_.perSecond.resize(second + 1);
+                }
+                stats_.perSecond[second].push_back(ms);
+            }
             return;
         }
     }
@@ -364,11 +378,13 @@ int main(int argc, char** argv) {
     int warmup = 5;
     int concurrency = 256;
     std::string serverPath;
+    bool timeline = false;
     app.add_option("--clients", clients, "number of clients (a multiple of 4)")->check(CLI::Range(4, 100000));
     app.add_option("--seconds", seconds, "measured seconds")->check(CLI::Range(1, 3600));
     app.add_option("--warmup", warmup, "seconds of updates before measuring")->check(CLI::Range(0, 600));
     app.add_option("--concurrency", concurrency, "sign-ins in flight while connecting")->check(CLI::Range(1, 10000));
     app.add_option("--server", serverPath, "the ludo-server program (default: beside this program)");
+    app.add_flag("--timeline", timeline, "print p50, p99 and max latency of every measured second");
     CLI11_PARSE(app, argc, argv);
     clients -= clients % 4;
 
@@ -429,6 +445,7 @@ int main(int argc, char** argv) {
 
     asio::io_context io(1);
     Stats stats;
+    stats.timeline = timeline;
     std::vector<std::shared_ptr<Player>> players;
     for (auto& account : accounts) {
         players.push_back(std::make_shared<Player>(io, account, stats));
@@ -489,6 +506,7 @@ int main(int argc, char** argv) {
             while (Clock::now() < end) {
                 if (!stats.measuring && Clock::now() >= measureFrom) {
                     stats.measuring = true;
+                    stats.measureStart = Clock::now();
                     inAtStart = stats.framesIn;
                     outAtStart = stats.framesOut;
                     serverCpuAtStart = CpuSeconds(pid);
@@ -517,6 +535,12 @@ int main(int argc, char** argv) {
             const double ownCpu = (CpuSeconds(::getpid()) - ownCpuAtStart) / seconds;
             const double in = static_cast<double>(stats.framesIn - inAtStart) / seconds;
             const double out = static_cast<double>(stats.framesOut - outAtStart) / seconds;
+            for (size_t second = 0; second < stats.perSecond.size(); ++second) {
+                auto& bucket = stats.perSecond[second];
+                const double top = bucket.empty() ? 0 : *std::max_element(bucket.begin(), bucket.end());
+                std::printf("second %zu: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", second, Percentile(bucket, 0.5),
+                            Percentile(bucket, 0.99), top);
+            }
             std::vector<double>& l = stats.latenciesMs;
             const size_t samples = l.size();
             const double p50 = Percentile(l, 0.50);

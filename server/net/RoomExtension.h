@@ -15,7 +15,8 @@
 //   OnRequest          an extension request (op 8) with this room's id from a member of the room
 //   OnUserVarsChanged  a member's user variables changed, by the member or by the server; `names` lists the
 //                      changed keys (user_vars_update is already out to everyone sharing a room with them)
-//   OnTick             every room tick (settings: server.room_tick_milliseconds), with the steady clock's time
+//   OnTick             every room tick (settings: server.room_tick_milliseconds), with the steady clock's time;
+//                      the rooms take turns over the tick (by room id), so their timers do not all fire at once
 //   OnRoomRemoved      the room is going away; the context must not be used after this returns
 //
 // How it acts: through its RoomContext. Send and SendToRoom deliver extension_response frames whose "r" is

@@ -140,32 +140,36 @@ void Server::Sweep() {
     const auto idle = std::chrono::seconds(config_.idleTimeoutSeconds);
     const auto handshake = std::chrono::seconds(config_.handshakeTimeoutSeconds);
     const auto grace = std::chrono::milliseconds(config_.closeGraceMilliseconds);
-    std::vector<std::shared_ptr<Session>> all;
-    all.reserve(sessions_.size());
-    for (auto& [id, session] : sessions_) {
-        all.push_back(session);
-    }
-    for (auto& session : all) {
+    // Decided first and acted on after the walk: acting may end sessions.
+    std::vector<std::shared_ptr<Session>> cut, idled;
+    for (const auto& [id, session] : sessions_) {
         if (session->IsClosing()) {
             if (now - session->ClosingSince() > grace) {
-                session->Abort();
+                cut.push_back(session);
             }
         } else if (!session->IsOpen()) {
             continue;
         } else if (!session->Handshaken()) {
             if (now - session->Opened() > handshake) {
-                session->Abort();
+                cut.push_back(session);
             }
         } else if (now - session->LastReceived() > idle) {
-            LogInfo("session " + std::to_string(session->Id()) + " idle; closed");
-            session->Disconnect("idle");
+            idled.push_back(session);
         }
+    }
+    for (auto& session : cut) {
+        session->Abort();
+    }
+    for (auto& session : idled) {
+        LogInfo("session " + std::to_string(session->Id()) + " idle; closed");
+        session->Disconnect("idle");
     }
 }
 
 asio::awaitable<void> Server::TickLoop() {
-    const auto interval = std::chrono::milliseconds(config_.roomTickMilliseconds);
+    const auto interval = std::chrono::microseconds(int64_t{config_.roomTickMilliseconds} * 1000 / Zone::kTickPhases);
     Clock::time_point next = Clock::now() + interval;
+    int phase = 0;
     while (!stopping_) {
         tickTimer_.expires_at(next);
         co_await tickTimer_.async_wait(kAsTuple);
@@ -175,8 +179,9 @@ asio::awaitable<void> Server::TickLoop() {
             next = now + interval;  // fell behind: skip, never burst
         }
         for (auto& [name, zone] : zones_) {
-            zone->Tick(now);
+            zone->Tick(now, phase);
         }
+        phase = (phase + 1) % Zone::kTickPhases;
     }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <exception>
 
@@ -36,7 +34,6 @@ Session::Session(asio::ip::tcp::socket socket, Server& server, uint64_t id)
       config_(server.Config()),
       id_(id),
       reader_(server.Config().maxFrame),
-      signal_(socket_.get_executor(), Clock::time_point::max()),
       tokens_(server.Config().burst) {
     asio::error_code ec;
     auto endpoint = socket_.remote_endpoint(ec);
@@ -51,8 +48,6 @@ void Session::Start() {
     auto self = shared_from_this();
     asio::co_spawn(
         socket_.get_executor(), [self]() { return self->ReadLoop(); }, asio::detached);
-    asio::co_spawn(
-        socket_.get_executor(), [self]() { return self->WriteLoop(); }, asio::detached);
 }
 
 void Session::Send(uint32_t op, const gs::Params& params) { SendEncoded(EncodeShared(op, params)); }
@@ -70,7 +65,43 @@ void Session::SendEncoded(SharedBytes bytes) {
         return;
     }
     queue_.push_back(std::move(bytes));
-    signal_.cancel();
+    if (framesInFlight_ == 0) {
+        StartWrite();
+    }
+}
+
+void Session::StartWrite() {
+    if (aborted_) {
+        return;
+    }
+    if (queue_.empty()) {
+        if (closing_) {
+            // Everything is out: tell the peer we are done; the reader cuts when it answers.
+            asio::error_code ec;
+            socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+        }
+        return;
+    }
+    framesInFlight_ = std::min(queue_.size(), kMaxBuffersPerWrite);
+    writing_.clear();
+    for (size_t i = 0; i < framesInFlight_; ++i) {
+        writing_.push_back(asio::buffer(*queue_[i]));
+    }
+    asio::async_write(socket_, writing_,
+                      [self = shared_from_this()](const asio::error_code& error, size_t) { self->OnWritten(error); });
+}
+
+void Session::OnWritten(const asio::error_code& error) {
+    const size_t written = std::exchange(framesInFlight_, 0);
+    if (error) {
+        Abort();
+        return;
+    }
+    for (size_t i = 0; i < written && !queue_.empty(); ++i) {
+        queuedBytes_ -= queue_.front()->size();
+        queue_.pop_front();
+    }
+    StartWrite();
 }
 
 void Session::SendError(uint32_t op, const std::string& text) {
@@ -88,7 +119,9 @@ void Session::Disconnect(const std::string& reason) {
     SendEncoded(EncodeShared(gs::ToWire(gs::ServerOp::Disconnect), params));
     closing_ = true;
     closingSince_ = Clock::now();
-    signal_.cancel();
+    if (framesInFlight_ == 0) {
+        StartWrite();  // nothing was queued (the frame did not encode): finish the close now
+    }
     server_.OnSessionClosing(*this);
 }
 
@@ -100,7 +133,6 @@ void Session::Abort() {
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
-    signal_.cancel();
 }
 
 bool Session::Admit(uint32_t op) {
@@ -191,45 +223,6 @@ asio::awaitable<void> Session::ReadLoop() {
     }
     Abort();
     server_.OnSessionEnded(*this);
-}
-
-asio::awaitable<void> Session::WriteLoop() {
-    auto self = shared_from_this();
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(kMaxBuffersPerWrite);
-    try {
-        while (!aborted_) {
-            if (queue_.empty()) {
-                if (closing_) {
-                    // Everything is out: tell the peer we are done; the reader cuts when it answers.
-                    asio::error_code ec;
-                    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-                    break;
-                }
-                asio::error_code ec;
-                co_await signal_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-                continue;
-            }
-            const size_t count = std::min(queue_.size(), kMaxBuffersPerWrite);
-            buffers.clear();
-            for (size_t i = 0; i < count; ++i) {
-                buffers.push_back(asio::buffer(*queue_[i]));
-            }
-            auto [ec, written] = co_await asio::async_write(socket_, buffers, kAsTuple);
-            if (ec) {
-                Abort();
-                break;
-            }
-            for (size_t i = 0; i < count && !queue_.empty(); ++i) {
-                queuedBytes_ -= queue_.front()->size();
-                queue_.pop_front();
-            }
-        }
-    } catch (const std::exception& e) {
-        LogError("session " + std::to_string(id_) + " writer: " + e.what());
-        Abort();
-    }
-    writerDone_ = true;
 }
 
 }  // namespace server::net

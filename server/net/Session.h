@@ -1,8 +1,9 @@
 #pragma once
 
 // One client connection: a reader coroutine that cuts the byte stream into frames and hands them to the
-// server in order, and a writer coroutine that drains an outbound queue (one reader, one writer, as in
-// asio's chat example). Everything runs on the network thread.
+// server in order, and one writer that drains an outbound queue. The writer is a chain of write completions
+// started by the first frame queued while it is idle, so that a quiet connection costs no timer and a burst
+// of broadcasts goes out in gathered writes of up to 64 frames. Everything runs on the network thread.
 //
 // Closing is graceful unless the peer misbehaves: Disconnect(reason) queues the disconnect frame, the writer
 // flushes what is queued and shuts the sending side, and the socket is cut when the peer closes or the grace
@@ -11,7 +12,6 @@
 #include <array>
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -63,7 +63,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   private:
     asio::awaitable<void> ReadLoop();
-    asio::awaitable<void> WriteLoop();
+    // Writes the next frames of the queue, or finishes a graceful close when the queue is empty.
+    void StartWrite();
+    void OnWritten(const asio::error_code& error);
     // Returns false when the frame closed the connection.
     bool Admit(uint32_t op);
     bool HandleHandshake(const gs::Frame& frame);
@@ -77,11 +79,11 @@ class Session : public std::enable_shared_from_this<Session> {
     std::array<uint8_t, 4096> readBuffer_{};
     std::deque<SharedBytes> queue_;
     size_t queuedBytes_ = 0;
-    asio::steady_timer signal_;
+    std::vector<asio::const_buffer> writing_;  // the buffers of the write in flight (empty: writer idle)
+    size_t framesInFlight_ = 0;
     bool handshaken_ = false;
     bool closing_ = false;
     bool aborted_ = false;
-    bool writerDone_ = false;
     User* user_ = nullptr;
     Clock::time_point opened_;
     Clock::time_point lastReceived_;

@@ -134,6 +134,7 @@ Room* Zone::CreateRoom(RoomSpec spec) {
     Room* raw = room.get();
     rooms_[raw->id_] = std::move(room);
     roomsByName_[raw->Name()] = raw;
+    phaseRooms_[raw->id_ % kTickPhases].push_back(raw->id_);
     raw->context_ = std::make_unique<RoomContextImpl>(*this, *raw);
     if (const auto& factory = groups_[raw->Group()].factory) {
         raw->extension_ = factory(*raw->context_);
@@ -220,6 +221,7 @@ void Zone::DoRemoveRoom(int32_t roomId) {
     removed.SetInt("r", room.id_);
     SendToGroup(room.Group(), EncodeShared(ToWire(ServerOp::RoomRemoved), removed), nullptr);
     std::erase(dirtyCounts_, room.id_);
+    std::erase(phaseRooms_[room.id_ % kTickPhases], room.id_);
     roomsByName_.erase(room.Name());
     rooms_.erase(it);
 }
@@ -567,12 +569,9 @@ void Zone::ChangeRole(User& user, int32_t roomId, bool toPlayer) {
 
 // ---- Time ----
 
-void Zone::Tick(Clock::time_point now) {
-    std::vector<int32_t> ids;
-    ids.reserve(rooms_.size());
-    for (const auto& [id, room] : rooms_) {
-        ids.push_back(id);
-    }
+void Zone::Tick(Clock::time_point now, int phase) {
+    // A copy: ticks may create and remove rooms.
+    const std::vector<int32_t> ids = phaseRooms_[phase];
     for (int32_t id : ids) {
         Room* room = FindRoom(id);
         if (room == nullptr) {

@@ -83,8 +83,12 @@ class Zone {
     void SetRoomVariables(Room& room, const gs::Params& vars);
     void RemoveFromRoom(User& user, Room& room);
 
-    // Every room tick: extension ticks, expired seat holds, removal of empty rooms, batched count changes.
-    void Tick(Clock::time_point now);
+    // The room tick is cut into this many phases; each room is ticked in the phase of its id, so that the
+    // rooms' timers (and the frames they send) spread over the tick instead of firing all at once.
+    static constexpr int kTickPhases = 25;
+    // One phase of the room tick: extension ticks, expired seat holds and removal of empty rooms for the
+    // rooms of that phase, then the batched count changes of all rooms.
+    void Tick(Clock::time_point now, int phase);
     // Sends the batched user_count_change frames now.
     void FlushCounts();
 
@@ -111,6 +115,7 @@ class Zone {
     std::unordered_map<int32_t, std::unique_ptr<Room>> rooms_;
     std::unordered_map<std::string, Room*> roomsByName_;
     std::unordered_map<std::string, Group> groups_;
+    std::vector<int32_t> phaseRooms_[kTickPhases];  // room ids by tick phase (id % kTickPhases)
     std::vector<int32_t> dirtyCounts_;
     std::vector<int32_t> pendingRemovals_;
     const Room* insideExtension_ = nullptr;  // the room whose extension is being called, if any
