@@ -24,7 +24,11 @@ GameRoom::GameRoom(GameService& service, net::RoomContext& context, TableConfig 
 }
 
 GameRoom::~GameRoom() {
-    if (!removed_) service_.RoomGone(*this);
+    if (removed_) return;
+    // Destroyed without being removed (the server is shutting down): fees in the pot go back; the store
+    // outlives the network core and finishes its queue before it stops.
+    table_.OnRoomRemoved();
+    service_.RoomGone(*this);
 }
 
 void GameRoom::TickNow() {

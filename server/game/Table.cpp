@@ -281,6 +281,7 @@ void Table::EndWait(Clock::time_point now) {
     if (humans == 0) {
         phase_ = TablePhase::kClosed;
         host_.SetOpen(false);
+        host_.OnGaveUp({});
         return CloseSoon(now, 0);
     }
     const int bots = config_.botsActive ? FreeSeats() : 0;
