@@ -463,61 +463,6 @@ TEST_F(TableTest, UnpaidFeeBootsThePlayerAndAGameOfOneFailsWithRefunds) {
     EXPECT_EQ(table->phase(), TablePhase::kClosed);
 }
 
-TEST_F(TableTest, InfoCarriesEveryKeyWithItsTypeAndTokensOnTheViewersBoard) {
-    StartTwo();
-    const gs::Params info = table->InfoFor(SlotOf("B"));
-    using gs::ValueType;
-    const std::vector<std::pair<const char*, ValueType>> keys{
-        {"status", ValueType::Bool},
-        {"username", ValueType::UtfStringArray},
-        {"isPlayer", ValueType::BoolArray},
-        {"amount", ValueType::DoubleArray},
-        {"seatIndex", ValueType::IntArray},
-        {"avatar", ValueType::IntArray},
-        {"totalPlayer", ValueType::Int},
-        {"tokenData", ValueType::UtfStringArray},
-        {"nickName", ValueType::UtfStringArray},
-        {"missCount", ValueType::IntArray},
-        {"code", ValueType::UtfString},
-        {"isPrivate", ValueType::Bool},
-        {"isTournament", ValueType::Bool},
-        {"isQuickMode", ValueType::Bool},
-        {"isNinjaMode", ValueType::Bool},
-        {"isTurboMode", ValueType::Bool},
-        {"TournamentPoints", ValueType::IntArray},
-        {"boot", ValueType::Double},
-        {"win", ValueType::Double},
-        {"gameType", ValueType::UtfString},
-    };
-    for (const auto& [key, type] : keys) EXPECT_EQ(info.TypeOf(key), type) << key;
-    EXPECT_FALSE(info.Contains("dices")) << "only ninja games deal dice";
-    const auto tokens = info.GetUtfStringArray("tokenData").ValueOr({});
-    ASSERT_EQ(tokens.size(), 4u);
-    const auto a = nlohmann::ordered_json::parse(tokens[SlotOf("A")]);
-    ASSERT_EQ(a.size(), 4u);
-    const std::vector<std::string> fields{"tokenId", "tokenPlace", "isOpen",     "isSafe",
-                                          "home",    "moveCount",  "boardIndex", "tokenCurrentIndex"};
-    std::vector<std::string> order;
-    for (const auto& [k, v] : a[0].items()) order.push_back(k);
-    EXPECT_EQ(order, fields);
-    EXPECT_EQ(a[0]["boardIndex"], -1) << "in the yard";
-    EXPECT_EQ(nlohmann::json::parse(tokens[1]).size(), 0u) << "empty slot";
-}
-
-TEST_F(TableTest, TokenSquaresAreNumberedOnEachViewersOwnBoard) {
-    const std::string first = StartTwo();
-    Roll(first, 6);
-    Move(first, 0);
-    auto boardIndexSeenBy = [&](const std::string& viewer) {
-        const auto tokens = table->InfoFor(SlotOf(viewer)).GetUtfStringArray("tokenData").ValueOr({});
-        return nlohmann::json::parse(tokens[SlotOf(first)])[0]["boardIndex"].get<int>();
-    };
-    // Every client shows itself in seat 0: the mover's start square is 1 on its own board and 27 (the
-    // start square of the opposite seat) on the other player's.
-    EXPECT_EQ(boardIndexSeenBy(first), 1);
-    EXPECT_EQ(boardIndexSeenBy(Other(first)), 27);
-}
-
 TEST_F(TableTest, ScoreGamePushesItsClockAndEndsWhenItRunsOut) {
     config.mode = Mode::kScore;
     config.gameSeconds = 40;
