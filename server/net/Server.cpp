@@ -346,8 +346,11 @@ asio::awaitable<void> Server::HandleZoneRequest(std::shared_ptr<Session> session
         session->SendError(op, "Zone " + user->GetZone().Name() + " has no extension");
         co_return;
     }
-    co_await extension->OnRequest(user->GetZone().SharedUser(*user), *cmd,
-                                  frame.params.GetParams("p").ValueOr(gs::Params()));
+    // Named arguments, moved in: no temporaries in the co_await expression (see StoreWorker::Run).
+    std::shared_ptr<User> owner = user->GetZone().SharedUser(*user);
+    std::string command = *cmd;
+    gs::Params params = frame.params.GetParams("p").ValueOr(gs::Params());
+    co_await extension->OnRequest(std::move(owner), std::move(command), std::move(params));
 }
 
 void Server::Handle(Session& session, gs::Frame& frame) {

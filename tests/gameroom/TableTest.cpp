@@ -2,8 +2,6 @@
 // its fees, rolls, moves and the hand-back, refusals, missed turns and removal, drops and departures, the
 // result. Frames are checked by command, key and type, as the client reads them.
 
-#include <nlohmann/json.hpp>
-
 #include "tests/gameroom/TableFixture.h"
 
 namespace server::game::test {

@@ -187,11 +187,13 @@ TEST_F(LobbyTest, ChangedTablesArePushedAgainToLobbyUsersOnly) {
     Json added = Json::parse(classic->back());
     EXPECT_DOUBLE_EQ(added["boot"].get<double>(), 50.0);
     EXPECT_DOUBLE_EQ(added["commission"].get<double>(), 12.5);
-    EXPECT_FALSE(signingIn.WaitExtension("atd", std::chrono::milliseconds(300)));
+    ASSERT_TRUE(signingIn.Sync());
+    EXPECT_FALSE(signingIn.WaitExtension("atd", std::chrono::milliseconds(0)));
 
     // Publishing the same tables again pushes nothing.
     Server().Publish(changed);
-    EXPECT_FALSE(lobby.WaitExtension("atd", std::chrono::milliseconds(300)));
+    ASSERT_TRUE(lobby.Sync());
+    EXPECT_FALSE(lobby.WaitExtension("atd", std::chrono::milliseconds(0)));
 }
 
 TEST_F(LobbyTest, HistoryListsTheStartingPlayMoneyAsADeposit) {

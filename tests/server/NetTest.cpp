@@ -14,12 +14,13 @@ using gs::ServerOp;
 
 class NetTest : public ServerFixture {
   protected:
-    // A room made by the server itself, kept when empty, with places for spectators.
+    // A room made by the server itself, kept when empty, with places for spectators. Its group has no room
+    // extension, so only the network core acts on it.
     int32_t MakeRoom(const std::string& name, int players, int spectators, const std::string& password = "") {
         return Server().OnNetwork([&]() {
             net::RoomSpec spec;
             spec.name = name;
-            spec.group = "default";
+            spec.group = "tests";
             spec.isGame = false;
             spec.maxUsers = players;
             spec.maxSpectators = spectators;
@@ -174,7 +175,8 @@ TEST_F(NetTest, RoomMembersShareVariablesAndMessagesTheSenderIncluded) {
         EXPECT_EQ(heard->params.GetUtfString("m").ValueOr(""), "{\"msg\":\"hi\"}");
         EXPECT_EQ(heard->params.GetInt("r").ValueOr(0), id);
     }
-    EXPECT_FALSE(outsider.Received(ServerOp::PublicMessage, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(outsider.Sync());
+    EXPECT_FALSE(outsider.Received(ServerOp::PublicMessage, std::chrono::milliseconds(0)));
     EXPECT_FALSE(outsider.Received(ServerOp::UserVarsUpdate, std::chrono::milliseconds(0)));
 
     // A message to a room the sender has not joined is refused.
@@ -194,7 +196,8 @@ TEST_F(NetTest, VariablesOfUnsupportedTypesAreRefused) {
     auto refused = a.WaitFor(ServerOp::Error);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->params.GetInt("op").ValueOr(0), 6);
-    EXPECT_FALSE(a.Received(ServerOp::UserVarsUpdate, std::chrono::milliseconds(100)));
+    ASSERT_TRUE(a.Sync());
+    EXPECT_FALSE(a.Received(ServerOp::UserVarsUpdate, std::chrono::milliseconds(0)));
 }
 
 TEST_F(NetTest, JoinErrorsNameTheRoom) {
@@ -292,7 +295,7 @@ TEST_F(NetTest, GroupsAreSubscribedAndUnsubscribed) {
     auto error = a.WaitFor(ServerOp::GroupError);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->params.GetUtfString("g").ValueOr(""), "nosuch");
-    group.SetUtfString("g", "default");
+    group.SetUtfString("g", "tests");
     a.Send(ClientOp::SubscribeGroup, group);
     auto subscribed = a.WaitFor(ServerOp::GroupSubscribed);
     ASSERT_TRUE(subscribed);
@@ -303,7 +306,8 @@ TEST_F(NetTest, GroupsAreSubscribedAndUnsubscribed) {
     a.Send(ClientOp::UnsubscribeGroup, group);
     EXPECT_TRUE(a.WaitFor(ServerOp::GroupUnsubscribed));
     MakeRoom("unseen", 2, 0);
-    EXPECT_FALSE(a.Received(ServerOp::RoomAdded, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(a.Sync());
+    EXPECT_FALSE(a.Received(ServerOp::RoomAdded, std::chrono::milliseconds(0)));
 }
 
 class IdleTest : public ServerFixture {

@@ -212,6 +212,7 @@ TEST_F(SignInTest, AnonymousSessionCanCallOnlyTheSignInCommands) {
     auto refused = client.WaitFor(ServerOp::Error);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->params.GetInt("op").ValueOr(0), gs::ToWire(gs::ClientOp::SubscribeGroup));
+    ASSERT_TRUE(client.Sync());
     EXPECT_FALSE(client.Received(ServerOp::GroupSubscribed, std::chrono::milliseconds(0)));
 }
 

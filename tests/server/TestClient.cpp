@@ -157,6 +157,15 @@ bool TestClient::Received(gs::ServerOp op, std::chrono::milliseconds timeout) {
     return false;
 }
 
+bool TestClient::Sync() {
+    const int64_t mark = nextSync_++;
+    gs::Params ping;
+    ping.SetLong("t", mark);
+    Send(gs::ClientOp::Ping, ping);
+    return WaitFor(gs::ServerOp::Pong, [&](const gs::Frame& f) { return f.params.GetLong("t").ValueOr(-1) == mark; })
+        .has_value();
+}
+
 bool TestClient::WaitClosed(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!closed_) {

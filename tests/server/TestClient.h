@@ -45,6 +45,10 @@ class TestClient {
     std::optional<gs::Params> WaitExtension(const std::string& cmd, std::chrono::milliseconds timeout = kWait);
     // True when a frame of that op (matching the predicate) arrives or is already kept within the time.
     bool Received(gs::ServerOp op, std::chrono::milliseconds timeout);
+    // A ping answered: the server handles a connection's frames in order and runs one thread, so whatever it
+    // had sent this client before handling the ping is here once this returns true. Lets a test check that
+    // something did not arrive without waiting for a time.
+    bool Sync();
     // Waits for the server to close the connection; true when it did.
     bool WaitClosed(std::chrono::milliseconds timeout = kWait);
     // Every kept frame, then clears them.
@@ -66,6 +70,7 @@ class TestClient {
     bool closed_ = false;
     gs::FrameReader reader_;
     std::deque<gs::Frame> kept_;
+    int64_t nextSync_ = 1000000;
 };
 
 }  // namespace server::test
