@@ -278,6 +278,7 @@ TEST_F(LobbyManagerTest, ALostConnectionReconnectsSilentlyWithTheSessionTokenAnd
     OpenLobby();
     ShowUserDetails(UserRecord{});
     ASSERT_FALSE(LoadingIndicator::StaticInstance()->busy());
+    SyncWithPeer();  // the first "ud" has arrived before the connection goes
 
     peer.CloseClient(0);
     ASSERT_TRUE(StepUntil([] { return LoadingIndicator::StaticInstance()->IsPending("reconnect"); }));
