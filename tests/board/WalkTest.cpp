@@ -125,11 +125,30 @@ TEST_F(WalkTest, WhilePausedTheMoveStandsButIsNotShown) {
     EXPECT_EQ(Token(0, 1)->currentWaypointNum(), geo::PlaceOnPath(0, 4));
 }
 
-TEST_F(WalkTest, ANewMoveReplacesTheRunningWalk) {
+TEST_F(WalkTest, ANewMoveEndsTheRunningWalkAtOnceWithItsCaptureCheck) {
     PlaceToken(0, 0, 1);
     PlaceToken(0, 1, 1);
     Seat(0)->MoveToken(Token(0, 0), 4);
     Run(0.1);
+    Seat(0)->MoveToken(Token(0, 1), 1);
+    // The cut walk's token stands on its last square and its check has run, with its own place.
+    Waypoint* first = Seat(0)->wayPoints[4];
+    EXPECT_EQ(first->tokens, std::vector<Tokens*>{Token(0, 0)});
+    EXPECT_NEAR(Token(0, 0)->gameObject()->position().x, first->gameObject()->position().x, 1e-3);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].place, geo::PlaceOnPath(0, 5));
+    Run(0.8);
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[1].place, geo::PlaceOnPath(0, 2));
+    EXPECT_EQ(Seat(0)->playableToken, Token(0, 1));
+}
+
+TEST_F(WalkTest, AWalkStoppedWithTheSeatIsNotFinishedByTheNextMove) {
+    PlaceToken(0, 0, 1);
+    PlaceToken(0, 1, 1);
+    Seat(0)->MoveToken(Token(0, 0), 4);
+    Run(0.1);
+    Seat(0)->StopRoutines();
     Seat(0)->MoveToken(Token(0, 1), 1);
     Run(0.8);
     ASSERT_EQ(checks.size(), 1u);

@@ -7,6 +7,7 @@
 #include "game/board/PlayerProfile.h"
 #include "game/board/Tokens.h"
 #include "game/board/Waypoint.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -193,6 +194,7 @@ void Player::OnResetPlayerToken() {
 }
 
 void Player::StopRoutines() {
+    walk_.reset();
     animToken_.Stop(*this);
     StopAllCoroutines();
 }
@@ -240,6 +242,7 @@ void Player::PlaceToken(Tokens* token, const LoadTokenData& record) {
 }
 
 void Player::MoveToken(Tokens* token, int moveCount) {
+    FinishRunningWalk();
     playableToken = token;
     if (!token || moveCount <= 0 || static_cast<int>(token->wayPoints.size()) < moveCount) return;
     token->RemoveTokeFromWaypoints();
@@ -257,7 +260,48 @@ void Player::MoveToken(Tokens* token, int moveCount) {
     if (last->isHome) ++totalHomeCount;
     UpdateTokenValue(token->tokenValue, token->currentIndex(), username_);
     // While paused the move stands but is not shown; the state after the pause places the token.
-    if (!GameRoomState::isPause) animToken_.Start(*this, AnimToken(token, movePoints));
+    if (!GameRoomState::isPause) {
+        walk_ = Walk{token, last, false};
+        animToken_.Start(*this, AnimToken(token, movePoints));
+    }
+}
+
+void Player::FinishRunningWalk() {
+    if (!walk_) return;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine || !engine->scheduler().IsRunning(animToken_.handle())) {
+        walk_.reset();  // stopped with the seat (deactivated or its routines stopped): nothing to finish
+        return;
+    }
+    animToken_.Stop(*this);  // its tweens stop with it
+    if (walk_->token && walk_->last) {
+        engine::GameObject* object = walk_->token->gameObject();
+        object->SetPosition(walk_->last->gameObject()->position());
+        object->SetLocalScale({1, 1, 1});
+    }
+    EndWalk();
+}
+
+void Player::EndWalk() {
+    if (!walk_) return;
+    const Walk walk = *walk_;
+    walk_.reset();
+    if (!walk.token || !walk.last) return;
+    if (!walk.added) walk.last->AddToken(walk.token);
+    walk.last->ResizeTokens(walk.token);
+    // The check reads the moving token from playableToken, which a later move may have changed.
+    Tokens* const current = playableToken;
+    playableToken = walk.token;
+    CheckPlayerPoint(walk.token->home);
+    playableToken = current;
+    if (walk.token->home) {
+        board_support::PlaySfx("home");
+        if (winParticle) {
+            if (winParticle->gameObject()->activeSelf()) winParticle->gameObject()->SetActive(false);
+            winParticle->gameObject()->SetActive(true);
+            winParticle->Play();
+        }
+    }
 }
 
 engine::Routine Player::AnimToken(Tokens* token, std::vector<Waypoint*> squares) {
@@ -280,21 +324,15 @@ engine::Routine Player::AnimToken(Tokens* token, std::vector<Waypoint*> squares)
         co_await engine::WaitForSeconds(at - engine::Time().time);
         square->ShowAnim(color_);
     }
-    if (squares.empty()) co_return;
-    Waypoint* last = squares.back();
-    if (token->isSafe && !token->isHomePath) board_support::PlaySfx("safe");
-    last->AddToken(token);
-    co_await engine::WaitForSeconds(0.05);
-    last->ResizeTokens(token);
-    CheckPlayerPoint(token->home);
-    if (token->home) {
-        board_support::PlaySfx("home");
-        if (winParticle) {
-            if (winParticle->gameObject()->activeSelf()) winParticle->gameObject()->SetActive(false);
-            winParticle->gameObject()->SetActive(true);
-            winParticle->Play();
-        }
+    if (squares.empty()) {
+        walk_.reset();
+        co_return;
     }
+    if (token->isSafe && !token->isHomePath) board_support::PlaySfx("safe");
+    squares.back()->AddToken(token);
+    if (walk_) walk_->added = true;
+    co_await engine::WaitForSeconds(0.05);
+    EndWalk();
 }
 
 void Player::UpdateTokenValue(int, int, const std::string&) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ class Player : public engine::Component {
 
   private:
     engine::Routine AnimToken(Tokens* token, std::vector<Waypoint*> squares);
+    // The end of a walk: the token stands on its last square, the square is laid out and the
+    // capture and turn check runs.
+    void EndWalk();
+    // A walk cut short by the next move of the seat ends at once, so its capture check still runs.
+    void FinishRunningWalk();
     void PlaceToken(Tokens* token, const LoadTokenData& record);
 
     std::string username_;
@@ -135,5 +141,12 @@ class Player : public engine::Component {
     bool isWinner_ = false;
     Data tokenData_;
     OwnedRoutine animToken_;
+    // The walk AnimToken is showing, until its end has run.
+    struct Walk {
+        Tokens* token = nullptr;
+        Waypoint* last = nullptr;
+        bool added = false;  // the token is already on the last square's list
+    };
+    std::optional<Walk> walk_;
     int profileListener_ = 0;
 };
