@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -63,18 +64,27 @@ gs::Params WithMarker(gs::Params params) {
 }  // namespace
 
 uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    // Ports the kernel hands out for bind(0) come from the ephemeral range that outgoing connections
+    // use too: with many tests connecting at once, such a port is often taken again before the server
+    // binds it. Ports below that range are only taken by listeners, and this process checks each one.
+    constexpr uint16_t kFirst = 20000;
+    constexpr uint16_t kCount = 12000;  // up to 31999, below the usual ephemeral range from 32768
+    static std::atomic<uint32_t> next{
+        static_cast<uint32_t>(::getpid()) * 7919u +
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const auto port = static_cast<uint16_t>(kFirst + next.fetch_add(1) % kCount);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return 0;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return 0;
 }
 
 ServerProcess::ServerProcess(std::string dataDir, std::string configFile, uint16_t port, uint16_t httpPort,
