@@ -12,6 +12,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "services/Popup.h"
+#include "services/Toast.h"
 #include "wallet/DepositItemList.h"
 #include "wallet/DepositNumberItem.h"
 
@@ -165,5 +166,9 @@ void DepositManager::OnDeposit(const std::string& value) {
 }
 
 void DepositManager::HandleDespoit(const gs::Params& params) {
-    if (params.GetBool("s").ValueOr(false)) ServerLink::SendExtensionRequest("ud", gs::Params());
+    if (!params.GetBool("s").ValueOr(false)) return;
+    ServerLink::SendExtensionRequest("ud", gs::Params());
+    // The server's word on the payment (added, or nothing taken): the payment ran outside the game, so
+    // this is the first the player hears of its end.
+    if (auto message = params.GetUtfString("m"); message && !message->empty()) Toast::Show(*message);
 }

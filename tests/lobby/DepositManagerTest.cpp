@@ -195,11 +195,16 @@ TEST_F(DepositManagerTest, TheOutcomeIsRelayedAndAnAcceptedOneRefreshesTheRecord
     refused.SetBool("s", false).SetUtfString("m", "This payment has already been processed.");
     Push("Deposit", refused);
     gs::Params accepted;
-    accepted.SetBool("s", true);
+    accepted.SetBool("s", true).SetUtfString("m", "Money added to your wallet.");
     Push("Deposit", accepted);
     ASSERT_TRUE(StepUntil([&] { return CountExtensions("ud") == details + 1; }));
     SyncWithPeer();
     EXPECT_EQ(CountExtensions("ud"), details + 1);
+    engine::GameObject* toast = Object("Toast (1)");
+    ASSERT_NE(toast, nullptr);
+    auto* toastText = toast->GetComponentInChildren<engine::Text>(true);
+    ASSERT_NE(toastText, nullptr);
+    EXPECT_EQ(toastText->text, "Money added to your wallet.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "LobbyFixture.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Text.h"
+#include "ui/panels/Panel.h"
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
 
@@ -16,9 +17,8 @@ namespace {
 
 std::string Row(const std::string& id, double amount, bool debited, const std::string& type,
                 const std::string& status) {
-    return nlohmann::json{{"order_id", "O" + id}, {"amount", amount},     {"transaction_id", id},
-                          {"date", "2026-01-02"}, {"time", "10:15:00"},   {"debited", debited},
-                          {"type", type},         {"status", status}}
+    return nlohmann::json{{"order_id", "O" + id}, {"amount", amount},   {"transaction_id", id}, {"date", "2026-01-02"},
+                          {"time", "10:15:00"},   {"debited", debited}, {"type", type},         {"status", status}}
         .dump();
 }
 
@@ -33,6 +33,8 @@ class TransactionHistoryTest : public LobbyTest {
             list->clear();
         history_ = Get<TransactionHistory>("TransactionHistory");
         ASSERT_NE(history_, nullptr);
+        Get<Panel>("transactionPanel")->Activate();
+        engine.Step(kFrame);
     }
     void Answer(const std::vector<std::string>& r, const std::vector<std::string>& g, const std::vector<std::string>& d,
                 const std::vector<std::string>& w) {
@@ -63,6 +65,7 @@ class TransactionHistoryTest : public LobbyTest {
         for (auto* row : Shown()) ids.push_back(row->transactionId());
         return ids;
     }
+    bool EmptyViewShown() const { return Object("noTransactionObject")->activeSelf(); }
     void Filter(int option) {
         history_->transactionDropdown->SetValue(option);
         engine.Step(kFrame);
@@ -74,7 +77,7 @@ class TransactionHistoryTest : public LobbyTest {
 TEST_F(TransactionHistoryTest, OnlyWithdrawalsUnderAllShowTheirRowsAndHideTheEmptyView) {
     Answer({}, {}, {}, {Row("11", 200, true, "Withdrawal", "pending"), Row("12", 300, true, "Withdrawal", "success")});
     EXPECT_EQ(Ids(), (std::vector<std::string>{"11", "12"}));
-    EXPECT_FALSE(Visible("noTransactionObject"));
+    EXPECT_FALSE(EmptyViewShown());
 }
 
 TEST_F(TransactionHistoryTest, TheFilterShowsOneListOrAllInTheirOrder) {
@@ -87,7 +90,7 @@ TEST_F(TransactionHistoryTest, TheFilterShowsOneListOrAllInTheirOrder) {
         SCOPED_TRACE(options[static_cast<size_t>(option)]);
         Filter(option);
         EXPECT_EQ(Ids(), expected[static_cast<size_t>(option)]);
-        EXPECT_FALSE(Visible("noTransactionObject"));
+        EXPECT_FALSE(EmptyViewShown());
     }
 }
 
@@ -95,10 +98,10 @@ TEST_F(TransactionHistoryTest, AnEmptyChoiceShowsTheEmptyView) {
     Answer({}, {Row("2", 10, true, "Game entry", "success")}, {}, {});
     Filter(1);  // deposits
     EXPECT_TRUE(Ids().empty());
-    EXPECT_TRUE(Visible("noTransactionObject"));
+    EXPECT_TRUE(EmptyViewShown());
     Filter(3);  // games
     EXPECT_EQ(Ids(), (std::vector<std::string>{"2"}));
-    EXPECT_FALSE(Visible("noTransactionObject"));
+    EXPECT_FALSE(EmptyViewShown());
 }
 
 TEST_F(TransactionHistoryTest, RowsShowIdAmountDateCreditIconAndFailedStatusInRed) {

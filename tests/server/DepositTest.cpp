@@ -181,6 +181,7 @@ TEST_F(DepositTest, FailedAndCancelledPaymentsCreditNothingWhateverTheClientRepo
     const double before = Balance();
     for (const UnpaidCase& c : cases) {
         SCOPED_TRACE(c.status);
+        Advance(60);  // the newest row comes first
         auto order = Order(100);
         ASSERT_TRUE(order);
         ASSERT_TRUE(Decide(order->GetUtfString("sessionId").ValueOr(""), c.state));
