@@ -30,8 +30,12 @@ void BuildAmountEntry(GameObject* card, DepositManager* deposit) {
         kit::MakeInputField(card, "amountText", "Amount", engine::InputField::ContentType::IntegerNumber);
     kit::Place(field->gameObject(), {0, 270}, {560, 100});
     field->characterLimit = 9;
+    // The rupee sign stands at the left; the text and its placeholder begin after it.
+    for (engine::Text* text : {field->textComponent, field->placeholder}) {
+        if (text) kit::Stretch(text->gameObject(), 84, 8, 24, 8);
+    }
     if (field->textComponent) field->textComponent->fontSize = 44;
-    Label(field->gameObject(), "rupee", "\u20B9", 44, {-236, 0}, {50, 70}, FontStyle::Bold, TextAnchor::MiddleCenter,
+    Label(field->gameObject(), "rupee", "\u20B9", 44, {-234, 0}, {50, 70}, FontStyle::Bold, TextAnchor::MiddleCenter,
           colors::kTitle);
     deposit->amountText = field;
 
@@ -43,7 +47,7 @@ void BuildAmountEntry(GameObject* card, DepositManager* deposit) {
     Label(limits, "maxCaption", "Max \u20B9", 22, {86, 0}, {100, 36}, FontStyle::Normal, TextAnchor::MiddleRight,
           colors::kTextDim);
     deposit->maxDespositText =
-        Label(limits, "maxDespositText", "0", 24, {192, 0}, {130, 36}, FontStyle::Bold, TextAnchor::MiddleLeft);
+        Label(limits, "maxDespositText", "0", 24, {210, 0}, {130, 36}, FontStyle::Bold, TextAnchor::MiddleLeft);
 }
 
 void BuildPresets(GameObject* card) {
