@@ -13,6 +13,7 @@
 #include "wallet/DepositItemList.h"
 #include "wallet/DepositManager.h"
 #include "wallet/DepositNumberItem.h"
+#include "wallet/StoreManger.h"
 
 namespace lobby_test {
 namespace {
@@ -205,6 +206,17 @@ TEST_F(DepositManagerTest, TheOutcomeIsRelayedAndAnAcceptedOneRefreshesTheRecord
     auto* toastText = toast->GetComponentInChildren<engine::Text>(true);
     ASSERT_NE(toastText, nullptr);
     EXPECT_EQ(toastText->text, "Money added to your wallet.");
+}
+
+TEST_F(DepositManagerTest, StoreObjectsShowOnlyInTheVirtualStore) {
+    const std::pair<StoreType, bool> cases[] = {{StoreType::REAL, false}, {StoreType::VIRTUAL, true}};
+    for (const auto& [type, shown] : cases) {
+        engine::GameObject* object = engine::NewObject("storeObject", nullptr);
+        object->SetActive(false);
+        object->AddComponent<StoreManger>()->storeType = type;
+        object->SetActive(true);
+        EXPECT_EQ(object->activeSelf(), shown);
+    }
 }
 
 }  // namespace

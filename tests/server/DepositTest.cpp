@@ -238,5 +238,26 @@ TEST_F(DepositTest, TheSandboxPagesTakeOneChoiceAndReportIt) {
     EXPECT_EQ(Get(http, "/pg/status?session=unknown").status, 404);
 }
 
+class NoGatewayTest : public ServerFixture {
+  protected:
+    void Customize(Settings& settings) override { settings.paymentGateway = "none"; }
+};
+
+TEST_F(NoGatewayTest, WithoutAGatewayDepositsAreRefused) {
+    TestClient client = ConnectAccount(SignUp("9123400103", "none@example.com"));
+    gs::Params ask;
+    ask.SetDouble("amount", 100).SetUtfString("type", "upi");
+    auto answer = client.Call("pgr", ask);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->GetBool("status").ValueOr(true));
+    EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), zone::text::kNoDeposits);
+    EXPECT_EQ(Server().Payments(), nullptr);
+}
+
+TEST(PaymentSettings, OnlyTheSandboxOrNoGatewayIsAccepted) {
+    EXPECT_TRUE(ParseSettings("[payment]\ngateway = \"none\"\n").HasValue());
+    EXPECT_FALSE(ParseSettings("[payment]\ngateway = \"paypal\"\n").HasValue());
+}
+
 }  // namespace
 }  // namespace server::test
