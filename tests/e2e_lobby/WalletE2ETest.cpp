@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "LobbyServer.h"
 #include "tests/support/DriverClient.h"
@@ -25,6 +31,24 @@ using drivertest::TempDir;
 constexpr const char* kPhone = "9876505678";
 constexpr const char* kDevice = "e2e-wallet-device";
 constexpr long kStartingPaise = 300;
+
+// One blocking GET of a path on the local web port; the HTTP status, 0 when nothing answered.
+int Get(uint16_t port, const std::string& target) {
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    asio::error_code ec;
+    socket.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+    if (ec) return 0;
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    asio::write(socket, asio::buffer(request), ec);
+    std::string raw;
+    char chunk[4096];
+    while (!ec) {
+        const size_t n = socket.read_some(asio::buffer(chunk), ec);
+        raw.append(chunk, n);
+    }
+    return raw.size() > 12 ? std::atoi(raw.substr(9, 3).c_str()) : 0;
+}
 
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
@@ -107,6 +131,20 @@ class WalletE2ETest : public testing::Test {
         Screenshot("deposit.png");
         Tap("upiPayButton");
     }
+    // Runs frames until the client has opened a link that starts with `prefix`; empty after 20 s.
+    std::string WaitForLink(const std::string& prefix) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const Json links = ludo_->Command("links")["links"];
+            for (const auto& link : links) {
+                const std::string text = link.get<std::string>();
+                if (text.rfind(prefix, 0) == 0) return text;
+            }
+            ludo_->Step(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "";
+    }
     void OpenHistory() {
         Tap("closeButton");
         Tap("historyButton");
@@ -141,11 +179,27 @@ TEST_F(WalletE2ETest, ACancelledPaymentCreditsNothingAndShowsInTheHistory) {
     OpenHistory();
     WaitText("transactionItem (1)/statusText", "cancelled");
     WaitText("transactionItem (1)/amountText", "100.00");
+    // The record asked for after the report came back before the history that shows it settled: it
+    // still holds 3 rupees.
     WaitText("walletCard/amountTextRow/amountText", "3.00");
-    // A round trip with the server after the report: the record it answers still holds 3 rupees.
-    Tap("closeButton");
-    Tap("walletButton");
     WaitText("header/balanceChip/totalAmountText", "3.00");
+}
+
+TEST_F(WalletE2ETest, ThePayerAnswersOnTheCheckoutPageAndAFailedPaymentCreditsNothing) {
+    Start("ask");
+    Deposit("100");
+    const std::string checkout = "http://127.0.0.1:" + std::to_string(httpPort_) + "/pg/checkout?session=";
+    const std::string link = WaitForLink(checkout);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    const std::string session = link.substr(checkout.size());
+    EXPECT_EQ(Get(httpPort_, "/pg/checkout?session=" + session), 200);
+    EXPECT_EQ(Get(httpPort_, "/pg/pay?session=" + session + "&result=failure"), 200);
+    // The choice is final: the page refuses a second one.
+    EXPECT_EQ(Get(httpPort_, "/pg/pay?session=" + session + "&result=success"), 409);
+    WaitText("Toast (1)", "The payment did not go through. Nothing was added to your wallet.");
+    OpenHistory();
+    WaitText("transactionItem (1)/statusText", "failed");
+    WaitText("walletCard/amountTextRow/amountText", "3.00");
 }
 
 }  // namespace
