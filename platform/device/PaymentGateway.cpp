@@ -21,6 +21,7 @@ constexpr const char* kHostName = "PaymentGateway";
 struct State {
     PaymentGateway::Config config;
     std::function<void(const std::string&)> receiver;
+    const void* owner = nullptr;
     std::optional<std::string> undelivered;
 };
 
@@ -100,8 +101,9 @@ void PaymentGateway::startUPIIntentPayment(const Activity& activity, const std::
     session->Begin(orderId, sessionId);
 }
 
-void PaymentGateway::SetReceiver(std::function<void(const std::string&)> receiver) {
+void PaymentGateway::SetReceiver(const void* owner, std::function<void(const std::string&)> receiver) {
     State& s = Shared();
+    s.owner = owner;
     s.receiver = std::move(receiver);
     if (s.receiver && s.undelivered) {
         std::string outcome = std::move(*s.undelivered);
@@ -110,7 +112,12 @@ void PaymentGateway::SetReceiver(std::function<void(const std::string&)> receive
     }
 }
 
-void PaymentGateway::ClearReceiver() { Shared().receiver = nullptr; }
+void PaymentGateway::ClearReceiver(const void* owner) {
+    State& s = Shared();
+    if (s.owner != owner) return;
+    s.owner = nullptr;
+    s.receiver = nullptr;
+}
 
 bool PaymentGateway::running() {
     engine::Engine* engine = engine::Engine::Current();

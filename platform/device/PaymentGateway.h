@@ -12,7 +12,7 @@
 // "pay" it with GET /pg/pay) and waits for the choice; Success, Failure and Cancel answer at once, as an
 // automatic payer would. Either way the outcome comes from the sandbox's status page, never from here.
 //
-//     PaymentGateway::SetReceiver([this](const std::string& outcome) { OnDeposit(outcome); });
+//     PaymentGateway::SetReceiver(this, [this](const std::string& outcome) { OnDeposit(outcome); });
 //     PaymentGateway::startUPIIntentPayment(PaymentGateway::currentActivity(), orderId, sessionId,
 //                                           createdOrderId, "upi");
 
@@ -48,9 +48,10 @@ class PaymentGateway {
                                       const std::string& sessionId, const std::string& createdOrderId,
                                       const std::string& type);
 
-    // Where outcomes go. An outcome that arrives with no receiver is kept for the next one set.
-    static void SetReceiver(std::function<void(const std::string&)> receiver);
-    static void ClearReceiver();
+    // Where outcomes go; `owner` names who set it, so that only the same owner clears it. An outcome
+    // that arrives with no receiver is kept for the next one set.
+    static void SetReceiver(const void* owner, std::function<void(const std::string&)> receiver);
+    static void ClearReceiver(const void* owner);
     // Whether a payment is running.
     static bool running();
 };

@@ -64,7 +64,7 @@ void DepositManager::OnEnable() {
         });
     // The limits arrived before the panel opened: show them now.
     OnUpdateData();
-    device::PaymentGateway::SetReceiver([this](const std::string& outcome) { OnDeposit(outcome); });
+    device::PaymentGateway::SetReceiver(this, [this](const std::string& outcome) { OnDeposit(outcome); });
 }
 
 void DepositManager::OnDisable() {
@@ -74,7 +74,7 @@ void DepositManager::OnDisable() {
     ServerLink::ExtensionResponseReceived.RemoveListener(responseListener_);
 }
 
-void DepositManager::OnDestroy() { device::PaymentGateway::ClearReceiver(); }
+void DepositManager::OnDestroy() { device::PaymentGateway::ClearReceiver(this); }
 
 // ---- Amount entry ----
 
