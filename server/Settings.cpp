@@ -195,6 +195,12 @@ void ReadAll(const Reader& root, Settings& s) {
     s.realMoney = mode == "real";
     economy.Integer("starting_balance_paise", s.startingBalancePaise, 0, int64_t{1} << 40);
 
+    Reader payment = root.Sub("payment");
+    payment.Text("gateway", s.paymentGateway);
+    if (s.paymentGateway != "sandbox" && s.paymentGateway != "none") {
+        payment.Fail("gateway", "must be \"sandbox\" or \"none\"");
+    }
+
     ReadTables(root.Sub("tables"), s);
 
     Reader links = root.Sub("links");

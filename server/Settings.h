@@ -80,6 +80,9 @@ struct Settings {
     bool realMoney = false;
     int64_t startingBalancePaise = 10000;
 
+    // [payment]: "sandbox" (the web side's sandbox gateway) or "none" (deposits refused)
+    std::string paymentGateway = "sandbox";
+
     // [tables]
     std::vector<TableSetting> tables[kTableModeCount];
     int seatHoldSeconds = 60;

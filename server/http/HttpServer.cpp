@@ -31,6 +31,56 @@ std::string Response(int status, const char* reason, const std::string& type, co
     return out.str();
 }
 
+const char* ReasonOf(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 409:
+            return "Conflict";
+    }
+    return "Error";
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes "%41" escapes and "+" (a blank); a broken escape is kept as it stands.
+std::string Unescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> ParseQuery(std::string_view query) {
+    std::map<std::string, std::string> fields;
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const size_t eq = pair.find('=');
+        if (pair.empty()) continue;
+        fields[Unescape(pair.substr(0, eq))] = eq == std::string_view::npos ? "" : Unescape(pair.substr(eq + 1));
+    }
+    return fields;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io) : io_(io), acceptor_(io) {}
@@ -39,6 +89,28 @@ HttpServer::~HttpServer() { Close(); }
 
 void HttpServer::Add(const std::string& path, Resource resource) {
     resources_[path] = std::make_shared<const Resource>(std::move(resource));
+}
+
+void HttpServer::Handle(const std::string& path, Handler handler) { handlers_[path] = std::move(handler); }
+
+// Kept out of the coroutine: GCC 12 misreads the frame's allocation when handlers run inside it.
+std::string HttpServer::AnswerTo(const std::string& method, const std::string& target) {
+    const size_t question = target.find('?');
+    const std::string path = target.substr(0, question);
+    const bool isHead = method == "HEAD";
+    if (method != "GET" && !isHead) {
+        return Response(405, "Method Not Allowed", "text/plain", "method not allowed\n", true);
+    }
+    if (auto handler = handlers_.find(path); handler != handlers_.end()) {
+        Request request{path, ParseQuery(question == std::string::npos ? "" : target.substr(question + 1))};
+        Reply answer = handler->second(request);
+        return Response(answer.status, ReasonOf(answer.status), answer.resource.contentType, answer.resource.body,
+                        !isHead);
+    }
+    if (auto it = resources_.find(path); it != resources_.end()) {
+        return Response(200, "OK", it->second->contentType, it->second->body, !isHead);
+    }
+    return Response(404, "Not Found", "text/plain", "not found\n", !isHead);
 }
 
 gs::Expected<uint16_t, std::string> HttpServer::Listen(const std::string& bind, uint16_t port) {
@@ -115,15 +187,7 @@ asio::awaitable<void> HttpServer::Serve(asio::ip::tcp::socket socket) {
         std::istream head(&buffer);
         std::string method, target, version;
         head >> method >> target >> version;
-        std::string path = target.substr(0, target.find('?'));
-        const bool isHead = method == "HEAD";
-        if (method != "GET" && !isHead) {
-            reply = Response(405, "Method Not Allowed", "text/plain", "method not allowed\n", true);
-        } else if (auto it = resources_.find(path); it != resources_.end()) {
-            reply = Response(200, "OK", it->second->contentType, it->second->body, !isHead);
-        } else {
-            reply = Response(404, "Not Found", "text/plain", "not found\n", !isHead);
-        }
+        reply = AnswerTo(method, target);
     }
     co_await asio::async_write(socket, asio::buffer(reply), net::kAsTuple);
     asio::error_code ignored;

@@ -7,6 +7,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +22,17 @@ struct Resource {
     std::string body;
 };
 
+// A GET whose answer is computed: its path and its query's fields, decoded.
+struct Request {
+    std::string path;
+    std::map<std::string, std::string> query;
+};
+struct Reply {
+    int status = 200;  // 200, 400, 404 or 409
+    Resource resource;
+};
+using Handler = std::function<Reply(const Request&)>;
+
 class HttpServer {
   public:
     explicit HttpServer(asio::io_context& io);
@@ -27,6 +40,8 @@ class HttpServer {
 
     // Serves `resource` at `path` ("/health"); replaces an earlier one.
     void Add(const std::string& path, Resource resource);
+    // Answers GETs of `path` with `handler`, on the network thread; replaces an earlier one.
+    void Handle(const std::string& path, Handler handler);
     gs::Expected<uint16_t, std::string> Listen(const std::string& bind, uint16_t port);
     uint16_t Port() const { return port_; }
     void Close();
@@ -34,12 +49,14 @@ class HttpServer {
   private:
     asio::awaitable<void> AcceptLoop();
     asio::awaitable<void> Serve(asio::ip::tcp::socket socket);
+    std::string AnswerTo(const std::string& method, const std::string& target);
 
     asio::io_context& io_;
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
     bool closed_ = false;
     std::unordered_map<std::string, std::shared_ptr<const Resource>> resources_;
+    std::unordered_map<std::string, Handler> handlers_;
 };
 
 }  // namespace server::http

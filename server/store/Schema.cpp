@@ -85,7 +85,25 @@ CREATE INDEX ledger_entries_account ON ledger_entries(ledger_account);
 CREATE INDEX ledger_entries_txn ON ledger_entries(txn);
 )sql";
 
-constexpr std::array<std::string_view, 1> kMigrations = {kVersion1};
+// Payment orders of deposits: one row per order the gateway was asked for. An order is settled once
+// (paid, failed or cancelled); a paid order's credit is the ledger transaction `txn`.
+constexpr std::string_view kVersion2 = R"sql(
+CREATE TABLE deposit_orders (
+    id INTEGER PRIMARY KEY,
+    order_id TEXT NOT NULL UNIQUE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    amount INTEGER NOT NULL,
+    pay_type TEXT NOT NULL,
+    gateway_order_id TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'created',
+    txn INTEGER REFERENCES ledger_txns(id),
+    created_at INTEGER NOT NULL,
+    settled_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX deposit_orders_account ON deposit_orders(account_id, id);
+)sql";
+
+constexpr std::array<std::string_view, 2> kMigrations = {kVersion1, kVersion2};
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // The lobby's commands of the Ludo zone: "ud" (followed by the "atd" push), "getUserTransaction", "ltc".
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "server/net/Log.h"
 #include "server/net/Zone.h"
+#include "server/store/Deposits.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
@@ -72,6 +74,25 @@ std::string TransactionJson(const store::HistoryRow& row, int utcOffsetMinutes) 
 
 constexpr int kHistoryLimit = 200;
 
+// Adds the orders to the history, newest first; they show their amount as nothing credited.
+void MergeUnpaidDeposits(const std::vector<store::DepositOrder>& orders, std::vector<store::HistoryRow>& rows) {
+    for (const store::DepositOrder& order : orders) {
+        store::HistoryRow row;
+        row.txnId = order.id;
+        row.kind = TxnKind::Deposit;
+        row.orderId = order.orderId;
+        row.status = std::string(store::DepositStatusName(order.status));
+        row.createdAt = order.settledAt;
+        row.paise = -order.paise;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const store::HistoryRow& a, const store::HistoryRow& b) { return a.createdAt > b.createdAt; });
+    if (rows.size() > static_cast<size_t>(kHistoryLimit)) {
+        rows.resize(kHistoryLimit);
+    }
+}
+
 }  // namespace
 
 asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
@@ -119,7 +140,18 @@ asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
 
 asio::awaitable<void> LudoZone::Transactions(std::shared_ptr<net::User> user) {
     const std::string cmd = "getUserTransaction";
-    auto job = [id = user->AccountId()](store::Store& s) { return s.Money().HistoryOf(id, kHistoryLimit); };
+    auto job = [id = user->AccountId()](store::Store& s) {
+        auto rows = s.Money().HistoryOf(id, kHistoryLimit);
+        if (rows) {
+            // Deposits that were not paid moved no money; they are listed with their status all the same.
+            auto unpaid = store::Deposits(s.Db(), s.Money()).UnpaidOf(id, kHistoryLimit);
+            if (!unpaid) {
+                return decltype(rows)(gs::MakeUnexpected(unpaid.Error()));
+            }
+            MergeUnpaidDeposits(*unpaid, *rows);
+        }
+        return rows;
+    };
     auto rows = co_await store_.Run(std::move(job));
     if (!rows) {
         net::LogError("reading a transaction history failed: " + rows.Error().message);

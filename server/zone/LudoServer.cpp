@@ -51,12 +51,16 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
     server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s));
     server->http_ = std::make_unique<http::HttpServer>(*server->io_);
+    if (s.paymentGateway == "sandbox") {
+        server->payments_ = std::make_unique<http::PaymentSandbox>();
+    }
     UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
     for (const ZoneSetting& z : s.zones) {
         net::Zone& zone = server->net_->AddZone(z.name, z.groups);
         auto extension = std::make_unique<LudoZone>(zone, s, *server->worker_, *server->otp_, clock,
                                                     z.commands ? LudoZone::Commands::Answer : LudoZone::Commands::None);
         if (z.commands) {
+            extension->SetPaymentGateway(server->payments_.get());
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
@@ -84,6 +88,9 @@ gs::Expected<void, std::string> LudoServer::Listen() {
     Settings web = settings_;
     web.httpPort = httpPort_;
     http::AddWebContent(*http_, web);
+    if (payments_) {
+        payments_->Mount(*http_);
+    }
     return {};
 }
 

@@ -20,6 +20,7 @@
 #include "platform/gameserver/Expected.h"
 #include "server/Settings.h"
 #include "server/http/HttpServer.h"
+#include "server/http/PaymentSandbox.h"
 #include "server/net/Server.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/LudoZone.h"
@@ -61,6 +62,8 @@ class LudoServer {
     asio::io_context& Io() { return *io_; }
     store::StoreWorker& Store() { return *worker_; }
     net::Server& Net() { return *net_; }
+    // The sandbox payment gateway (null when deposits are off); used on the network thread only.
+    http::PaymentSandbox* Payments() { return payments_.get(); }
 
     // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
     template <class Fn>
@@ -97,6 +100,7 @@ class LudoServer {
     std::unique_ptr<OtpSender> otp_;
     std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<store::StoreWorker> worker_;
+    std::unique_ptr<http::PaymentSandbox> payments_;  // the sandbox gateway, when the settings ask for it
     std::unique_ptr<net::Server> net_;
     std::unique_ptr<http::HttpServer> http_;
     std::vector<LudoZone*> ludoZones_;

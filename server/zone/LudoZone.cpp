@@ -158,6 +158,10 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await Transactions(user);
     } else if (cmd == "ltc") {
         co_await JoinQuickTable(user, std::move(params));
+    } else if (cmd == "pgr") {
+        co_await CreateDepositOrder(user, std::move(params));
+    } else if (cmd == "Deposit") {
+        co_await SettleDeposit(user, std::move(params));
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

@@ -15,6 +15,7 @@
 #include "server/net/ZoneExtension.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/OtpSender.h"
+#include "server/zone/PaymentGateway.h"
 #include "server/zone/QuickTables.h"
 #include "server/zone/TableCatalog.h"
 
@@ -43,6 +44,8 @@ class LudoZone final : public net::ZoneExtension {
     // every user who has received it.
     void Publish(const Settings& settings);
     const TableCatalog& Catalog() const { return *catalog_; }
+    // The gateway that deposits are paid through; without one, deposits are refused.
+    void SetPaymentGateway(PaymentGateway* gateway) { gateway_ = gateway; }
 
   private:
     // A verified number without an account, between "phoneVerification" and "su".
@@ -81,6 +84,10 @@ class LudoZone final : public net::ZoneExtension {
     asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);
     asio::awaitable<void> JoinQuickTable(std::shared_ptr<net::User> user, gs::Params params);
 
+    // Wallet commands: a deposit order ("pgr") and the report of its payment ("Deposit").
+    asio::awaitable<void> CreateDepositOrder(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> SettleDeposit(std::shared_ptr<net::User> user, gs::Params params);
+
     net::Zone& zone_;
     Settings settings_;
     store::StoreWorker& store_;
@@ -89,6 +96,7 @@ class LudoZone final : public net::ZoneExtension {
     Commands commands_;
     std::unique_ptr<TableCatalog> catalog_;
     QuickTables quickTables_;
+    PaymentGateway* gateway_ = nullptr;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
 };
 

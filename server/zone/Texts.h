@@ -25,6 +25,14 @@ inline constexpr const char* kBlocked = "This account is blocked.";
 inline constexpr const char* kTableUnknown = "This table is not available.";
 inline constexpr const char* kNoMoney = "You don't have enough balance to join this table.";
 inline constexpr const char* kNoPrivate = "Private tables are not available from here.";
+inline constexpr const char* kDepositLimits = "Amount should be in between min and max limit!";
+inline constexpr const char* kWholeRupees = "Please enter a whole number of rupees.";
+inline constexpr const char* kNoDeposits = "Deposits are not available right now.";
+inline constexpr const char* kDepositCredited = "Money added to your wallet.";
+inline constexpr const char* kDepositNotPaid = "The payment did not go through. Nothing was added to your wallet.";
+inline constexpr const char* kDepositDone = "This payment has already been processed.";
+inline constexpr const char* kDepositPending = "The payment is not confirmed yet. Please check again shortly.";
+inline constexpr const char* kDepositUnknown = "This payment order is not known.";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

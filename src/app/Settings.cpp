@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/device/PaymentGateway.h"
 #include "platform/engine/Log.h"
 
 namespace app {
@@ -61,6 +62,23 @@ std::string ApplyIntegrity(const toml::node& n, Settings& s) {
     return "";
 }
 
+std::string ApplyPayer(const toml::node& n, Settings& s) {
+    constexpr const char* kChoices = "must be \"ask\", \"success\", \"failure\" or \"cancel\"";
+    if (!n.is_string()) return kChoices;
+    const std::string& v = n.as_string()->get();
+    if (v != "ask" && v != "success" && v != "failure" && v != "cancel") return kChoices;
+    s.paymentSandboxPayer = v;
+    return "";
+}
+
+device::PaymentGateway::Payer PayerOf(const std::string& name) {
+    using Payer = device::PaymentGateway::Payer;
+    if (name == "success") return Payer::Success;
+    if (name == "failure") return Payer::Failure;
+    if (name == "cancel") return Payer::Cancel;
+    return Payer::Ask;
+}
+
 const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
         {"server", "host", Text(&Settings::serverHost)},
@@ -78,6 +96,8 @@ const std::vector<Field>& Fields() {
         {"login", "marker_value", Text(&Settings::loginMarkerValue)},
         {"login", "test_phone", Text(&Settings::testPhoneNumber)},
         {"app", "version", Text(&Settings::version)},
+        {"payment", "gateway_url", Text(&Settings::paymentGatewayUrl)},
+        {"payment", "sandbox_payer", ApplyPayer},
         {"device", "integrity", ApplyIntegrity},
     };
     return fields;
@@ -98,7 +118,13 @@ bool KnownTable(std::string_view table) {
 }  // namespace
 
 const Settings& Settings::Current() { return CurrentSettings(); }
-void Settings::SetCurrent(const Settings& settings) { CurrentSettings() = settings; }
+void Settings::SetCurrent(const Settings& settings) {
+    CurrentSettings() = settings;
+    device::PaymentGateway::Config payment = device::PaymentGateway::configuration();
+    payment.baseUrl = settings.paymentGatewayUrl;
+    payment.payer = PayerOf(settings.paymentSandboxPayer);
+    device::PaymentGateway::Configure(payment);
+}
 
 bool ParseSettings(std::string_view text, const std::string& sourceName, Settings& out, std::string* error) {
     toml::table doc;

@@ -33,10 +33,15 @@ struct Settings {
     std::string testPhoneNumber;
     // [app]
     std::string version = "1.0.0";
+    // [payment]: the payment gateway's pages (the local server's sandbox) and who pays there: "ask"
+    // opens the checkout page in the browser; "success", "failure" and "cancel" answer at once.
+    std::string paymentGatewayUrl = "http://127.0.0.1:9980/pg";
+    std::string paymentSandboxPayer = "ask";
     // [device]: "fail" makes the device-integrity check fail (to test the quit path).
     bool integrityCheckFails = false;
 
-    // The settings of the running app (the defaults until SetCurrent is called).
+    // The settings of the running app (the defaults until SetCurrent is called); SetCurrent also
+    // hands the payment settings to the payment layer.
     static const Settings& Current();
     static void SetCurrent(const Settings& settings);
 };

@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/WalletPanels.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -230,18 +231,6 @@ void BuildWalletPage(GameObject* page, const Views& v, Panel* depositPanel) {
     }
     engine::Button* deposit = Button(card, "depositButton", "Add Cash", {0, -170}, {320, 88});
     deposit->onClick.AddListener([depositPanel] { depositPanel->Activate(); });
-
-    GameObject* history = kit::MakePanel(page, "transactionsCard", {660, 380});
-    kit::Anchor(history, {0.5f, 0}, {0, 24});
-    Label(history, "titleText", "Transactions", 32, {0, 146}, {600, 50}, FontStyle::Bold);
-    GameObject* list = kit::Place(engine::NewObject("transactionParent", history), {0, -30}, {620, 280});
-    list->AddComponent<StackLayout>();
-    Label(list, "transactionHeader", "Your recent games, deposits and winnings", 22, {0, 0}, {600, 40},
-          FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
-    GameObject* row = Shape(history, "transactionItem", kChip, {0, 0}, {600, 64}, 16)->gameObject();
-    row->SetActive(false);
-    v.lobby->transactionParent = list;
-    v.lobby->transactionTemplate = row;
 }
 
 void BuildMorePage(GameObject* page, const Views& v, GameObject* voteObject) {
@@ -453,8 +442,7 @@ void BuildLobbyScene() {
 
     Panel* tablePanel = BuildTablePanel(canvas, v);
     (void)tablePanel;
-    // Filled by the wallet screens; until then a panel that says so.
-    Panel* depositPanel = MessagePanel(canvas, "depositPanel", "Add Cash", "Deposits open here soon.");
+    Panel* depositPanel = lobby::BuildDepositPanel(canvas);
     Panel* bonusPanel = MessagePanel(canvas, "bonusPanel", "Daily Bonus", "Come back every day for a bonus.");
     GameObject* voteCard = nullptr;
     Panel* vote = Overlay(canvas, "voteObject", {560, 360}, &voteCard);
@@ -465,13 +453,14 @@ void BuildLobbyScene() {
 
     BuildHomePage(home, v);
     BuildWalletPage(wallet, v, depositPanel);
+    Panel* transactionPanel = lobby::BuildTransactionPanel(canvas, wallet, v.lobby);
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
-    for (GameObject* top :
-         {tablePanel->gameObject(), depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
+    for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), depositPanel->gameObject(),
+                            bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
 
     v.lobby->shopPanel = depositPanel;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+}  // namespace engine
+
+// One row of the transaction history. Each property is stored and shown in its view: the id as "#id",
+// the amount with two decimals, the date as given, the credit icon only for credits, and the status in
+// full red when it is "failed" or "failure" (in any case).
+class TransactionItemList : public engine::Component {
+    LUDO_COMPONENT(TransactionItemList)
+  public:
+    engine::Text* typeText = nullptr;
+    engine::Text* statusText = nullptr;
+    engine::Text* dateText = nullptr;
+    engine::Text* transactionIdText = nullptr;
+    engine::Text* amountText = nullptr;
+    engine::GameObject* debitedIcon = nullptr;
+    engine::Button* resultButton = nullptr;  // pressing it does nothing
+
+    void SetType(const std::string& value);
+    void SetStatus(const std::string& value);
+    void SetDate(const std::string& value);
+    void SetTransactionId(const std::string& value);
+    void SetAmount(double value);
+    void SetDebited(bool value);
+
+    const std::string& type() const { return type_; }
+    const std::string& status() const { return status_; }
+    const std::string& date() const { return date_; }
+    const std::string& transactionId() const { return transactionId_; }
+    double amount() const { return amount_; }
+    bool debited() const { return debited_; }
+
+    void VisitRefs(const engine::RefVisitor& v) override;
+
+  private:
+    std::string type_, status_, date_, transactionId_;
+    double amount_ = 0;
+    bool debited_ = false;
+};
