@@ -163,8 +163,10 @@ TEST_F(ContestsE2ETest, AFriendJoinsAPrivateTableByItsSharedCodeAndBothSitInTheS
     DriverClient& ravi = *StartPlayer("9876501002", "Ravi");
     ASSERT_FALSE(HasFailure());
 
+    Screenshot(asha, "lobby_home.png");
     Tap(asha, "privateTableButton");
     WaitText(asha, "currentEntryFreeText", "500");
+    Screenshot(asha, "private_table_panel.png");
     Tap(asha, "createPrivateTableButton");
     WaitVisible(asha, "privateCodePanel");
     const std::string code = TextOf(asha, "privateCodeText");
@@ -216,8 +218,8 @@ TEST_F(ContestsE2ETest, AFreeContestIsListedJoinedAndItsTournamentSceneJoinsTheC
     WaitText(asha, "contestItem (1)/totalWinningText", "5");
     WaitText(asha, "contestItem (1)/playersChip/joinedPlayerText", "0");
     // The countdown writes its first text a frame after the row appears: HH:mm:ss, about half an hour.
-    const Json counting = asha.Send(
-        {{"cmd", "wait"}, {"target", "contestItem (1)/timerText"}, {"contains", "00:"}, {"timeout", 10}});
+    const Json counting =
+        asha.Send({{"cmd", "wait"}, {"target", "contestItem (1)/timerText"}, {"contains", "00:"}, {"timeout", 10}});
     ASSERT_TRUE(counting["ok"]) << counting.dump();
     const std::string clock = TextOf(asha, "contestItem (1)/timerText");
     ASSERT_EQ(clock.size(), 8u) << clock;

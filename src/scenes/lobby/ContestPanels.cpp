@@ -26,6 +26,7 @@ using engine::Vec2;
 namespace colors = kit::colors;
 
 constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
+constexpr Color kSection = Color::Hex(0x2A3A66, 0.9f);  // lighter than the fields it holds
 constexpr Color kPrize = Color::Hex(0x4CE07A);
 constexpr const char* kRupee = "\u20B9";
 
@@ -119,7 +120,7 @@ Panel* BuildPrivateTablePanel(GameObject* canvas) {
     Title(card, "Private Table", 392);
     CloseButton(card, {262, 392})->onClick.AddListener([panel] { panel->Deactivate(); });
 
-    GameObject* create = Chip(card, "createSection", kChip, {0, 160}, {580, 370}, 28)->gameObject();
+    GameObject* create = Chip(card, "createSection", kSection, {0, 160}, {580, 370}, 28)->gameObject();
     Label(create, "createCaption", "Open a table for you and a friend", 26, {0, 146}, {540, 40}, FontStyle::Bold);
     Label(create, "feeCaption", "Entry fee", 22, {0, 92}, {300, 34}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);
@@ -135,7 +136,7 @@ Panel* BuildPrivateTablePanel(GameObject* canvas) {
 
     Label(card, "orText", "OR", 26, {0, -52}, {120, 40}, FontStyle::Bold, TextAnchor::MiddleCenter, colors::kTextDim);
 
-    GameObject* join = Chip(card, "joinSection", kChip, {0, -240}, {580, 300}, 28)->gameObject();
+    GameObject* join = Chip(card, "joinSection", kSection, {0, -240}, {580, 300}, 28)->gameObject();
     Label(join, "joinCaption", "Join a friend's table", 26, {0, 110}, {540, 40}, FontStyle::Bold);
     table->joinField = kit::MakeInputField(join, "joinField", "Enter table code");
     table->joinField->characterLimit = 12;
@@ -169,11 +170,12 @@ ContestItem* ContestRow(GameObject* parent) {
         Label(row, "entryFeeText", "", 26, {70, -44}, {160, 36}, FontStyle::Bold, TextAnchor::MiddleLeft);
 
     GameObject* players =
-        Chip(row, "playersChip", Color::Hex(0x000000, 0.3f), {-160, -60}, {260, 40}, 20)->gameObject();
-    Label(players, "playersCaption", "Joined", 18, {-50, 0}, {110, 30}, FontStyle::Normal, TextAnchor::MiddleRight,
+        Chip(row, "playersChip", Color::Hex(0x000000, 0.3f), {-150, -60}, {200, 40}, 20)->gameObject();
+    Icon(players, "token", "token_blue", {-78, 0}, {26, 26});
+    Label(players, "playersCaption", "Joined", 18, {-14, 0}, {90, 30}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);
     item->joinedPlayerText =
-        Label(players, "joinedPlayerText", "0", 22, {40, 0}, {80, 30}, FontStyle::Bold, TextAnchor::MiddleLeft);
+        Label(players, "joinedPlayerText", "0", 22, {64, 0}, {60, 30}, FontStyle::Bold, TextAnchor::MiddleCenter);
 
     item->join = Button(row, "join", "Join", {222, 12}, {150, 80});
     GameObject* joined = Chip(row, "joinedButton", Color::Hex(0x2FB24C, 0.9f), {222, -54}, {150, 40}, 20)->gameObject();
