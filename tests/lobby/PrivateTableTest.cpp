@@ -133,6 +133,7 @@ TEST_F(PrivateTableTest, AnEmptyCodeSendsNothingAndATypedOneJoinsThatTable) {
 }
 
 struct RefusalCase {
+    const char* name;
     const char* command;
     const char* message;
 };
@@ -162,11 +163,12 @@ TEST_P(PrivateTableRefusalTest, ARefusalShowsTheServersTextKeepsTheLobbyAndAllow
     EXPECT_EQ(CountExtensions(c.command), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, PrivateTableRefusalTest,
-                         testing::Values(RefusalCase{"JoinPrivateTable", "No private table has this code."},
-                                         RefusalCase{"JoinPrivateTable", "This private table is already full."},
-                                         RefusalCase{"JoinTable",
-                                                     "You don't have enough balance to join this table."}));
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PrivateTableRefusalTest,
+    testing::Values(RefusalCase{"UnknownCode", "JoinPrivateTable", "No private table has this code."},
+                    RefusalCase{"FullTable", "JoinPrivateTable", "This private table is already full."},
+                    RefusalCase{"TooLittleMoney", "JoinTable", "You don't have enough balance to join this table."}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lobby_test
