@@ -19,6 +19,7 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/WalletPanels.h"
+#include "scenes/lobby/ContestPanels.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -470,6 +471,7 @@ void BuildLobbyScene() {
     v.lobby->liveUserObjects = {canvas->Find("header/balanceChip/addCashButton"),
                                 wallet->Find("walletCard/depositButton")};
     v.tables->depositPanel = depositPanel;
+    BuildContestEntries(canvas, home);
 
     kit::AddDialogs(canvas);
 }

@@ -209,7 +209,7 @@ Account SignUpOverTheWire(uint16_t port, const std::string& serverDataDir, const
     gs::Params signUp;
     signUp.SetUtfString("username", username)
         .SetUtfString("nickname", nickname)
-        .SetUtfString("email", "player@example.com")
+        .SetUtfString("email", "player" + phone + "@example.com")
         .SetUtfString("state", "Karnataka")
         .SetUtfString("referral", "");
     if (!Call(client, "su", signUp, &answer) || !answer.GetBool("s").ValueOr(false)) {
