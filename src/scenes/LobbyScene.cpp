@@ -18,8 +18,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
-#include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/ContestPanels.h"
+#include "scenes/lobby/WalletPanels.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
