@@ -66,7 +66,18 @@ class ProbeServer {
     std::thread thread_;
 };
 
-class ConnectionTest : public SessionTest {};
+// The peer never answers the link's own pings: the tests decide when a pong arrives, and a real one
+// landing in the middle of a test would rearm the watchdog.
+gs::test::TestPeer::Options SilentPeer() {
+    gs::test::TestPeer::Options options;
+    options.answerPings = false;
+    return options;
+}
+
+class ConnectionTest : public SessionTest {
+  protected:
+    ConnectionTest() : SessionTest(SilentPeer()) {}
+};
 
 class ReachableTest : public SessionTest {
   protected:

@@ -86,6 +86,9 @@ class SessionTest : public testing::Test {
   protected:
     static constexpr const char* kLocal = "alice";
 
+    SessionTest() = default;
+    explicit SessionTest(gs::test::TestPeer::Options peerOptions) : peer(std::move(peerOptions)) {}
+
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
         engine::Log::Clear();
