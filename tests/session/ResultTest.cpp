@@ -125,7 +125,11 @@ TEST_F(ResultTest, TheResultReturnsToTheLobbyAfterFiveSecondsLeavingTheRoomOnce)
 TEST_F(ResultTest, TheAutomaticReturnAfterAManualLeaveLeavesNoSecondTime) {
     ShowResult(Winner({kLocal, "bob"}, {2, 1}, {0, 18}));
     GameEventHandler::instance()->OnLoadLobby();
-    Run(5.5);  // the automatic return comes while the leave is under way
+    // The automatic return comes while the leave is under way; the server's pongs keep arriving meanwhile.
+    for (int i = 0; i < 11; ++i) {
+        ServerLink::OnPongRecievedAction.Invoke(100);
+        Run(0.5);
+    }
     EXPECT_EQ(EventCount("Winner leave"), 1);
     EXPECT_TRUE(StepUntil([&] { return engine.activeSceneName() == "Lobby"; }));
     SyncWithPeer();

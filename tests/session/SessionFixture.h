@@ -316,11 +316,12 @@ class SessionTest : public testing::Test {
     void SyncWithPeer() {
         const std::size_t before = Requests("sync").size();
         ServerLink::SendExtensionRequestOnZone("sync", gs::Params());
-        peer.WaitForCount(
+        const auto synced = peer.WaitForCount(
             [](const gs::test::ReceivedFrame& f) {
                 return f.op == gs::ToWire(gs::ClientOp::Extension) && f.params.GetUtfString("c").ValueOr("") == "sync";
             },
             before + 1);
+        ASSERT_EQ(synced.size(), before + 1) << "the peer never got the marker: is the link still connected?";
     }
 
     static int EventCount(const std::string& name) {
