@@ -19,8 +19,7 @@ DbResult<void> EnsureKycRow(Database& db, int64_t account) {
 }
 
 DbResult<void> SaveMethod(Store& store, int64_t account, std::string_view kind, std::string_view vpa,
-                          std::string_view accountNumber, std::string_view ifsc, std::string_view holder,
-                          int64_t now) {
+                          std::string_view accountNumber, std::string_view ifsc, std::string_view holder, int64_t now) {
     auto save = store.Db().Prepare(
         "INSERT INTO payout_methods(account_id, kind, bene_id, vpa, account_number, ifsc, holder_name, saved_at) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(account_id, kind) DO UPDATE SET "

@@ -40,8 +40,7 @@ struct PayoutMethods {
 
 DbResult<KycState> LoadKyc(Store& store, int64_t account);
 DbResult<void> MarkAadhaarVerified(Store& store, int64_t account, std::string_view last4, int64_t now);
-DbResult<void> MarkPanVerified(Store& store, int64_t account, std::string_view pan, std::string_view name,
-                               int64_t now);
+DbResult<void> MarkPanVerified(Store& store, int64_t account, std::string_view pan, std::string_view name, int64_t now);
 
 DbResult<PayoutMethods> LoadPayoutMethods(Store& store, int64_t account);
 // Saves (replacing the account's earlier one) a UPI id or a bank account under a new beneficiary id.

@@ -40,8 +40,10 @@ void AddVerification(Json& d, const UserSnapshot& user) {
     d["userUpiDetail"] = WithdrawDestination(upi, upi.savedAt >= bank.savedAt);
     d["userBankDetail"] = WithdrawDestination(bank, bank.savedAt > upi.savedAt);
     d["playerUpiDetail"] = Json{{"holderName", upi.holderName}, {"upiId", upi.vpa}};
-    d["playerBankDetail"] = Json{
-        {"accountNumber", bank.accountNumber}, {"ifscCode", bank.ifsc}, {"bankName", ""}, {"holderName", bank.holderName}};
+    d["playerBankDetail"] = Json{{"accountNumber", bank.accountNumber},
+                                 {"ifscCode", bank.ifsc},
+                                 {"bankName", ""},
+                                 {"holderName", bank.holderName}};
 }
 
 Json EmptyWithdrawDestination() {

@@ -26,7 +26,6 @@ namespace server::zone {
 
 namespace {
 
-
 using Json = nlohmann::ordered_json;
 
 std::string Text(const gs::Params& params, std::string_view key) { return params.GetUtfString(key).ValueOr(""); }
@@ -40,9 +39,8 @@ std::string RupeeText(int64_t paise) {
 
 // A client's request id: 1 to 64 letters, digits or '-'.
 bool ValidRequestId(const std::string& id) {
-    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-';
-    });
+    return !id.empty() && id.size() <= 64 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
 store::OtpPolicy OtpPolicyOf(const Settings& s) {
@@ -283,10 +281,10 @@ asio::awaitable<void> LudoZone::WithdrawAmount(std::shared_ptr<net::User> user, 
                      std::to_string(result.amount) + " paise");
     }
     gs::Params answer;
-    answer.SetBool("s", true)
-        .SetUtfString("m", "Withdrawal of " + RupeeText(result.amount) + " successful. Fee " + RupeeText(result.fee) +
-                               ", TDS " + RupeeText(result.tds) + "; " + RupeeText(result.payout) + " sent to " +
-                               MaskTail(result.destination) + ".");
+    answer.SetBool("s", true).SetUtfString("m", "Withdrawal of " + RupeeText(result.amount) + " successful. Fee " +
+                                                    RupeeText(result.fee) + ", TDS " + RupeeText(result.tds) + "; " +
+                                                    RupeeText(result.payout) + " sent to " +
+                                                    MaskTail(result.destination) + ".");
     Answer(*user, cmd, answer);
     co_await UserDetails(user);
 }

@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/WithdrawPanel.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -481,6 +482,7 @@ void BuildLobbyScene() {
     v.lobby->liveUserObjects = {canvas->Find("header/balanceChip/addCashButton"),
                                 wallet->Find("walletCard/depositButton")};
     v.tables->depositPanel = depositPanel;
+    BuildWithdrawScreens(canvas, wallet);
 
     kit::AddDialogs(canvas);
 }

@@ -54,9 +54,14 @@ TEST(WalletRulesTest, PanCarriesTheSurnameInitialInItsFifthLetter) {
 }
 
 TEST(WalletRulesTest, HolderNamesUpiIdsAccountNumbersAndIfscCodes) {
-    ExpectAll(ValidHolderName,
-              {{"Asha Rao", true}, {"D'Souza", true}, {"R. K. Nair", true}, {"A", false}, {"..", false},
-               {"Asha1", false}, {"", false}, {"Asha<script>", false}});
+    ExpectAll(ValidHolderName, {{"Asha Rao", true},
+                                {"D'Souza", true},
+                                {"R. K. Nair", true},
+                                {"A", false},
+                                {"..", false},
+                                {"Asha1", false},
+                                {"", false},
+                                {"Asha<script>", false}});
     ExpectAll(ValidUpiId, {{"asha.rao@okbank", true},
                            {"98765-43210@upi", true},
                            {"a_b@ybl", true},
