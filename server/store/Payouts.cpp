@@ -168,7 +168,8 @@ WithdrawalResult Withdraw(Store& store, WithdrawalOrder order, const FigureFn& f
     if (!totals) return Failed();
     figures(*totals, order);
     const int64_t payout = order.amount - order.fee - order.tds;
-    if (order.fee < 0 || order.tds < 0 || payout <= 0) return Failed();
+    if (order.fee < 0 || order.tds < 0) return Failed();
+    if (payout <= 0) return WithStatus(WithdrawalStatus::TooSmall);
 
     Movement movement;
     movement.kind = TxnKind::Withdrawal;

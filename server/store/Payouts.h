@@ -67,7 +67,7 @@ struct WithdrawalOrder {
     int64_t tds = 0;
 };
 
-enum class WithdrawalStatus : uint8_t { Paid, Repeated, NotVerified, NoMethod, Insufficient, Failed };
+enum class WithdrawalStatus : uint8_t { Paid, Repeated, NotVerified, NoMethod, Insufficient, TooSmall, Failed };
 
 struct WithdrawalResult {
     WithdrawalStatus status = WithdrawalStatus::Failed;
@@ -79,7 +79,8 @@ struct WithdrawalResult {
 // Sets the order's fee and tax from the user's totals, read inside the withdrawal's transaction.
 using FigureFn = std::function<void(const WithdrawalTotals& totals, WithdrawalOrder& order)>;
 // Pays the order out of the winnings, unless its request id was paid before (Repeated, with the earlier
-// figures), the user is not verified, no destination of its method is saved, or the winnings are short.
+// figures), the user is not verified, no destination of its method is saved, the winnings are short, or
+// nothing would be left to pay after the fee and tax (TooSmall).
 WithdrawalResult Withdraw(Store& store, WithdrawalOrder order, const FigureFn& figures, int64_t now);
 
 }  // namespace server::store

@@ -268,10 +268,10 @@ asio::awaitable<void> LudoZone::WithdrawAmount(std::shared_ptr<net::User> user, 
             co_return Refuse(*user, cmd, *isUpi ? wtext::kNoUpi : wtext::kNoBank);
         case WithdrawalStatus::Insufficient:
             co_return Refuse(*user, cmd, wtext::kShort);
-        case WithdrawalStatus::Failed: {
-            const WithdrawalFigures f = FiguresOf(*paise, TaxHistory{}, RatesOf(settings_));
-            co_return Refuse(*user, cmd, f.payout <= 0 ? wtext::kTooSmall : text::kTryAgain);
-        }
+        case WithdrawalStatus::TooSmall:
+            co_return Refuse(*user, cmd, wtext::kTooSmall);
+        case WithdrawalStatus::Failed:
+            co_return Refuse(*user, cmd, text::kTryAgain);
         case WithdrawalStatus::Paid:
         case WithdrawalStatus::Repeated:
             break;

@@ -295,5 +295,22 @@ TEST_F(PlayMoneyWalletTest, PlayMoneyIsNeverWithdrawn) {
     EXPECT_EQ(BalancesNow().winnings, 50000);
 }
 
+// A fee that takes the whole amount leaves nothing to pay: refused, nothing moves.
+class WholeFeeWalletTest : public WalletTest {
+  protected:
+    void Customize(Settings& s) override {
+        WalletTest::Customize(s);
+        s.withdrawalCommission = 100;
+    }
+};
+
+TEST_F(WholeFeeWalletTest, AWithdrawalThatWouldPayNothingIsRefused) {
+    CreditWinnings(50000);
+    TestClient client = ConnectAccount(account_);
+    VerifyAndSaveUpi(client);
+    EXPECT_EQ(Message(client.Call("wa", Withdrawal(200, true))), wtext::kTooSmall);
+    EXPECT_EQ(BalancesNow().winnings, 50000);
+}
+
 }  // namespace
 }  // namespace server::test
