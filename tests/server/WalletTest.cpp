@@ -153,6 +153,10 @@ TEST_F(WalletTest, AadhaarIsVerifiedByTheOtpSentToTheAccountsMobileAndAWrongOtpI
     EXPECT_FALSE(Record(*record)["isPanCardVerified"].get<bool>());
     // The code is used up.
     EXPECT_FALSE(Succeeded(client.Call("verifyAdhOtp", Num(code))));
+    // Only the last four digits are kept.
+    auto kyc = Server().WithStore([id = accountId_](store::Store& s) { return store::LoadKyc(s, id); });
+    ASSERT_TRUE(kyc);
+    EXPECT_EQ(kyc->aadhaarLast4, "2346");
 }
 
 TEST_F(WalletTest, PanIsCheckedForItsPatternAndTheSurnameAndTheRecordCarriesItMasked) {
