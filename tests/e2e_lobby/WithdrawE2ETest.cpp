@@ -4,7 +4,7 @@
 // UPI id, withdraws ₹200 and sees the winnings left, then the tax summary.
 //
 // With LUDO_SCREENSHOT_DIR set, the verification screen and the withdrawal form are saved there as
-// kyc.png, withdraw.png and wallet_after_withdrawal.png.
+// kyc.png, aadhaar_otp.png, withdraw.png, wallet_after_withdrawal.png and tds.png.
 
 #include <gtest/gtest.h>
 
@@ -173,6 +173,7 @@ TEST_F(WithdrawE2ETest, VerifyAadhaarSaveAUpiIdWithdrawAndSeeTheWinningsLeft) {
     Tap("adharNumberButton");
     AnswerPopup("OTP has been sent to your adhar link mobile number!", "Ok");
     WaitVisible("adharOtpPanel");
+    Screenshot("aadhaar_otp.png");
     const std::string code = LastOtpFor(ServerData() + "/otp.txt", kPhone);
     ASSERT_EQ(code.size(), 6u);
     Type("adharOtpText", code);
@@ -222,6 +223,7 @@ TEST_F(WithdrawE2ETest, VerifyAadhaarSaveAUpiIdWithdrawAndSeeTheWinningsLeft) {
     WaitText("tdsInfoItem (1)/tdsKeyText", "TDS Paid");
     WaitText("tdsInfoItem (1)/tdsValueText", "60");
     WaitText("tdsInfoItem (4)/tdsValueText", "200");
+    Screenshot("tds.png");
 }
 
 }  // namespace
