@@ -220,6 +220,7 @@ void ReadAll(const Reader& root, Settings& s) {
     limits.Number("withdrawalCommissionAbove", s.withdrawalCommissionAbove, 0, 100);
 
     root.Sub("content").Text("whatsappContent", s.whatsappContent);
+    root.Sub("withdrawal").Number("tds_percent", s.tdsPercent, 0, 100);
 
     Reader assets = root.Sub("assets");
     assets.Integer("ludo", s.ludoAssetVersion, 0, 1000000);

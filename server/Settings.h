@@ -93,6 +93,9 @@ struct Settings {
     double withdrawalCommission = 0, withdrawalCommissionAbove = 0;
     std::string whatsappContent;
 
+    // [withdrawal]
+    double tdsPercent = 30;  // tax deducted at source on net winnings, percent
+
     // [assets], [daily_bonus]
     int ludoAssetVersion = 1;
     int teenPattiVersion = 0;

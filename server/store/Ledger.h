@@ -25,6 +25,7 @@ enum class Purse : uint8_t {
     Gateway,     // house: real money received from or paid out to the payment gateway
     Commission,  // house: the operator's share of pots
     Pot,         // house: entry fees of games in progress
+    Tds,         // house: tax deducted at source from withdrawals, owed to the tax authority
 };
 std::string_view PurseName(Purse purse);
 bool IsUserPurse(Purse purse);

@@ -103,7 +103,47 @@ CREATE TABLE deposit_orders (
 CREATE INDEX deposit_orders_account ON deposit_orders(account_id, id);
 )sql";
 
-constexpr std::array<std::string_view, 2> kMigrations = {kVersion1, kVersion2};
+// Identity verification, saved payout destinations and withdrawals. Only the last four digits of an
+// Aadhaar number are kept; a withdrawal's request id makes a repeated request pay nothing.
+constexpr std::string_view kWithdrawals = R"sql(
+CREATE TABLE kyc (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+    aadhaar_verified INTEGER NOT NULL DEFAULT 0,
+    aadhaar_last4 TEXT NOT NULL DEFAULT '',
+    aadhaar_verified_at INTEGER NOT NULL DEFAULT 0,
+    pan_verified INTEGER NOT NULL DEFAULT 0,
+    pan_number TEXT NOT NULL DEFAULT '',
+    pan_name TEXT NOT NULL DEFAULT '',
+    pan_verified_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE payout_methods (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    kind TEXT NOT NULL,
+    bene_id TEXT NOT NULL,
+    vpa TEXT NOT NULL DEFAULT '',
+    account_number TEXT NOT NULL DEFAULT '',
+    ifsc TEXT NOT NULL DEFAULT '',
+    holder_name TEXT NOT NULL,
+    saved_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, kind)
+);
+CREATE TABLE withdrawals (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    request_id TEXT NOT NULL,
+    method TEXT NOT NULL,
+    destination TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    fee INTEGER NOT NULL,
+    tds INTEGER NOT NULL,
+    payout INTEGER NOT NULL,
+    txn INTEGER NOT NULL REFERENCES ledger_txns(id),
+    created_at INTEGER NOT NULL,
+    UNIQUE (account_id, request_id)
+);
+)sql";
+
+constexpr std::array<std::string_view, 3> kMigrations = {kVersion1, kVersion2, kWithdrawals};
 
 }  // namespace
 

@@ -162,6 +162,20 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await CreateDepositOrder(user, std::move(params));
     } else if (cmd == "Deposit") {
         co_await SettleDeposit(user, std::move(params));
+    } else if (cmd == "verifyAdh") {
+        co_await VerifyAadhaar(user, std::move(params));
+    } else if (cmd == "verifyAdhOtp") {
+        co_await VerifyAadhaarOtp(user, std::move(params));
+    } else if (cmd == "verifyPan") {
+        co_await VerifyPan(user, std::move(params));
+    } else if (cmd == "aUpi") {
+        co_await AddUpi(user, std::move(params));
+    } else if (cmd == "aBank") {
+        co_await AddBank(user, std::move(params));
+    } else if (cmd == "wa") {
+        co_await WithdrawAmount(user, std::move(params));
+    } else if (cmd == "tdsInfo") {
+        co_await TdsInfo(user);
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

@@ -58,6 +58,8 @@ class LudoZone final : public net::ZoneExtension {
     struct Visitor {
         std::optional<PendingSignUp> pending;
         bool tablesSent = false;
+        std::string aadhaarLast4;  // of the Aadhaar number whose OTP was sent last, until it is verified
+        bool withdrawing = false;  // a withdrawal of this user is in the store's hands
     };
 
     void Answer(const net::User& user, const std::string& cmd, const gs::Params& params);
@@ -87,6 +89,14 @@ class LudoZone final : public net::ZoneExtension {
     // Wallet commands: a deposit order ("pgr") and the report of its payment ("Deposit").
     asio::awaitable<void> CreateDepositOrder(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> SettleDeposit(std::shared_ptr<net::User> user, gs::Params params);
+    // Identity verification and withdrawal commands.
+    asio::awaitable<void> VerifyAadhaar(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> VerifyAadhaarOtp(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> VerifyPan(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> AddUpi(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> AddBank(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> WithdrawAmount(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> TdsInfo(std::shared_ptr<net::User> user);
 
     net::Zone& zone_;
     Settings settings_;

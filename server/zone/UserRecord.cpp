@@ -3,6 +3,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "server/zone/WalletRules.h"
+
 namespace server::zone {
 
 namespace {
@@ -13,6 +15,36 @@ using store::TxnKind;
 constexpr int64_t kDay = 24 * 3600;
 
 int64_t Total(const UserSnapshot& user, TxnKind kind) { return user.totals[static_cast<size_t>(kind)]; }
+
+// A saved payout destination as the client's `WithdrawBankUtil`; `latest` marks the one saved last.
+Json WithdrawDestination(const store::PayoutMethod& m, bool latest) {
+    return Json{{"beneId", m.beneId},
+                {"vpa", m.vpa},
+                {"vpaHolderName", m.vpa.empty() ? "" : m.holderName},
+                {"accountNumber", m.accountNumber},
+                {"ifscCode", m.ifsc},
+                {"bankHolderName", m.accountNumber.empty() ? "" : m.holderName},
+                {"lastest", m.Exists() && latest}};
+}
+
+// Identity and payout fields. The PAN travels masked but for its last four characters: the device
+// shows it and may log the record, and never needs the whole number.
+void AddVerification(Json& d, const UserSnapshot& user) {
+    const store::KycState& kyc = user.kyc;
+    d["isPanCardVerified"] = kyc.panVerified;
+    d["panCardNumber"] = kyc.panVerified ? MaskTail(kyc.panNumber) : "";
+    d["panName"] = kyc.panVerified ? kyc.panName : "";
+    d["isAdharCardVerified"] = kyc.aadhaarVerified;
+    const store::PayoutMethod& upi = user.payouts.upi;
+    const store::PayoutMethod& bank = user.payouts.bank;
+    d["userUpiDetail"] = WithdrawDestination(upi, upi.savedAt >= bank.savedAt);
+    d["userBankDetail"] = WithdrawDestination(bank, bank.savedAt > upi.savedAt);
+    d["playerUpiDetail"] = Json{{"holderName", upi.holderName}, {"upiId", upi.vpa}};
+    d["playerBankDetail"] = Json{{"accountNumber", bank.accountNumber},
+                                 {"ifscCode", bank.ifsc},
+                                 {"bankName", ""},
+                                 {"holderName", bank.holderName}};
+}
 
 Json EmptyWithdrawDestination() {
     return Json{{"beneId", ""},        {"vpa", ""},      {"vpaHolderName", ""},
@@ -122,6 +154,13 @@ gs::Expected<std::optional<UserSnapshot>, std::string> LoadSnapshot(store::Store
     }
     snapshot.balances = *balances;
     snapshot.totals = *totals;
+    auto kyc = store::LoadKyc(store, accountId);
+    auto payouts = store::LoadPayoutMethods(store, accountId);
+    if (!kyc || !payouts) {
+        return gs::MakeUnexpected(std::string(!kyc ? kyc.Error().message : payouts.Error().message));
+    }
+    snapshot.kyc = *kyc;
+    snapshot.payouts = *payouts;
     return std::optional<UserSnapshot>(std::move(snapshot));
 }
 
@@ -160,6 +199,7 @@ std::string UserDetailJson(const UserSnapshot& user, const RecordStyle& style, i
     d["daysCount"] = a.bonusDays;
     d["bonusCollected"] = collectedToday;
     d["bonusCollectedSecondLeft"] = secondsLeft;
+    AddVerification(d, user);
     return d.dump();
 }
 

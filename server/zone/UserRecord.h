@@ -9,6 +9,7 @@
 #include <string>
 
 #include "server/Settings.h"
+#include "server/store/Payouts.h"
 #include "server/store/Store.h"
 
 namespace server::zone {
@@ -18,6 +19,8 @@ struct UserSnapshot {
     store::Account account;
     store::Balances balances;
     std::array<int64_t, store::kTxnKindCount> totals{};  // the user's net paise per kind of transaction
+    store::KycState kyc;
+    store::PayoutMethods payouts;
 };
 
 // How records are written: which money the balances are, and the time zone of their times.

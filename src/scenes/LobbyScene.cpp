@@ -20,6 +20,7 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/ContestPanels.h"
 #include "scenes/lobby/WalletPanels.h"
+#include "scenes/lobby/WithdrawPanel.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -472,6 +473,7 @@ void BuildLobbyScene() {
                                 wallet->Find("walletCard/depositButton")};
     v.tables->depositPanel = depositPanel;
     BuildContestEntries(canvas, home);
+    BuildWithdrawScreens(canvas, wallet);
 
     kit::AddDialogs(canvas);
 }

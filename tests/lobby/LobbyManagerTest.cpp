@@ -103,7 +103,8 @@ TEST_P(BalanceTest, UserDetailsFillEveryViewWithTwoDecimals) {
     LobbyManager* l = lobby();
     ASSERT_EQ(l->totalAmountText.size(), 2u);  // header and wallet
     EXPECT_EQ(Texts(l->amountText), std::vector<std::string>{c.amountText});
-    EXPECT_EQ(Texts(l->withdrawAmountText), std::vector<std::string>{c.withdrawText});
+    // The wallet page and the withdrawal form.
+    EXPECT_EQ(Texts(l->withdrawAmountText), (std::vector<std::string>{c.withdrawText, c.withdrawText}));
     EXPECT_EQ(Texts(l->totalAmountText), (std::vector<std::string>{c.totalText, c.totalText}));
     EXPECT_EQ(Texts(l->nicknameText), (std::vector<std::string>{"Asha", "Asha"}));
     EXPECT_EQ(Texts(l->usernameText), (std::vector<std::string>{kUser, kUser}));
