@@ -85,7 +85,20 @@ CREATE INDEX ledger_entries_account ON ledger_entries(ledger_account);
 CREATE INDEX ledger_entries_txn ON ledger_entries(txn);
 )sql";
 
-constexpr std::array<std::string_view, 1> kMigrations = {kVersion1};
+// Personal notices with their read state; rankings read transactions by kind and time.
+constexpr std::string_view kVersion2 = R"sql(
+CREATE TABLE notices (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    message TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    read_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX notices_account ON notices(account_id, id);
+CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
+)sql";
+
+constexpr std::array<std::string_view, 2> kMigrations = {kVersion1, kVersion2};
 
 }  // namespace
 

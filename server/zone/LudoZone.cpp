@@ -158,6 +158,12 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await Transactions(user);
     } else if (cmd == "ltc") {
         co_await JoinQuickTable(user, std::move(params));
+    } else if (cmd == "lb") {
+        co_await Leaderboard(user);
+    } else if (cmd == "cb") {
+        co_await CollectBonus(user);
+    } else if (cmd == "gam") {
+        co_await Notices(user);
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

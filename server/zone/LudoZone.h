@@ -81,6 +81,11 @@ class LudoZone final : public net::ZoneExtension {
     asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);
     asio::awaitable<void> JoinQuickTable(std::shared_ptr<net::User> user, gs::Params params);
 
+    // Community commands.
+    asio::awaitable<void> Leaderboard(std::shared_ptr<net::User> user);
+    asio::awaitable<void> CollectBonus(std::shared_ptr<net::User> user);
+    asio::awaitable<void> Notices(std::shared_ptr<net::User> user);
+
     net::Zone& zone_;
     Settings settings_;
     store::StoreWorker& store_;
@@ -91,6 +96,9 @@ class LudoZone final : public net::ZoneExtension {
     QuickTables quickTables_;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
 };
+
+// The notice a referrer receives when a referral bonus of `paise` is paid.
+std::string ReferralNoticeText(int64_t paise);
 
 // True when `version` ("1.2.10") is at least `minimum`, comparing dotted numbers part by part; a text that
 // is not a dotted number is never accepted.

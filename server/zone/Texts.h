@@ -25,6 +25,8 @@ inline constexpr const char* kBlocked = "This account is blocked.";
 inline constexpr const char* kTableUnknown = "This table is not available.";
 inline constexpr const char* kNoMoney = "You don't have enough balance to join this table.";
 inline constexpr const char* kNoPrivate = "Private tables are not available from here.";
+inline constexpr const char* kNoBonus = "There is no daily bonus right now.";
+inline constexpr const char* kBonusCollected = "You have already collected today's bonus. Come back tomorrow!";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

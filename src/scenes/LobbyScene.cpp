@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/CommunityPanels.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -455,7 +456,7 @@ void BuildLobbyScene() {
     (void)tablePanel;
     // Filled by the wallet screens; until then a panel that says so.
     Panel* depositPanel = MessagePanel(canvas, "depositPanel", "Add Cash", "Deposits open here soon.");
-    Panel* bonusPanel = MessagePanel(canvas, "bonusPanel", "Daily Bonus", "Come back every day for a bonus.");
+    Panel* bonusPanel = community::BuildBonusPanel(canvas);
     GameObject* voteCard = nullptr;
     Panel* vote = Overlay(canvas, "voteObject", {560, 360}, &voteCard);
     Label(voteCard, "titleText", "Enjoying Ludo?", 38, {0, 110}, {500, 60}, FontStyle::Bold, TextAnchor::MiddleCenter,
@@ -473,6 +474,8 @@ void BuildLobbyScene() {
     for (GameObject* top :
          {tablePanel->gameObject(), depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
+
+    community::BuildCommunity(canvas, home, more, bonusPanel);
 
     v.lobby->shopPanel = depositPanel;
     v.lobby->bonusPanel = bonusPanel;
