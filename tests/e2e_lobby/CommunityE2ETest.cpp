@@ -64,7 +64,9 @@ class CommunityE2ETest : public testing::Test {
     }
 
     void TearDown() override {
-        if (ludo_ && ludo_->running()) EXPECT_EQ(ludo_->Quit(), 0);
+        if (ludo_ && ludo_->running()) {
+            EXPECT_EQ(ludo_->Quit(), 0);
+        }
         if (HasFailure()) {
             std::cerr << "---- client log ----\n"
                       << drivertest::ReadFile(dir_.File("client.log")) << "---- server log ----\n"
@@ -121,11 +123,6 @@ TEST_F(CommunityE2ETest, CollectingTheDaysBonusCreditsItOnceAndLeavesANotice) {
     WaitVisible("dayItem (2)/timerText");
     Screenshot("daily_bonus.png");
 
-    // A second collection on the same day is refused with a message and moves no money.
-    Tap("dayItem (2)");
-    WaitContains("Toast (1)", "already collected today's bonus");
-    WaitVisible("dayItem (1)/collectedObject");
-    WaitText("header/balanceChip/totalAmountText", "8.00", 2);
     Tap("bonusPanel/card/closeButton");
     WaitVisible("bonusPanel", false);
 
@@ -133,9 +130,9 @@ TEST_F(CommunityE2ETest, CollectingTheDaysBonusCreditsItOnceAndLeavesANotice) {
     WaitContains("personalMessageTemplate (1)/messageText", "Daily bonus collected: day 1");
     WaitText("countText", "2");
     WaitContains("adminMessageTemplate (1)/messageText", "Welcome to Ludo");
+    Screenshot("notices.png");
     Tap("personalMessageTemplate (1)");
     WaitContains("detailPanel/card/contentText", "\u20B95.00 added");
-    Screenshot("notices.png");
     Tap("detailPanel/card/okButton");
     Tap("noticePanel/card/closeButton");
     WaitVisible("noticePanel", false);
@@ -161,6 +158,16 @@ TEST_F(CommunityE2ETest, CollectingTheDaysBonusCreditsItOnceAndLeavesANotice) {
               "view:com.whatsapp|https://api.whatsapp.com/send?text=Play Ludo with me! Sign up with my referral code "
               "and we both get a bonus.");
     Screenshot("referral.png");
+    Tap("sharingPanel/card/closeButton");
+
+    // A second collection on the same day is refused with a message and moves no money.
+    Tap("bonusButton");
+    WaitVisible("dayItem (1)/collectedObject");
+    Tap("dayItem (2)");
+    WaitContains("Toast (1)", "already collected today's bonus");
+    WaitVisible("dayItem (1)/collectedObject");
+    WaitVisible("dayItem (2)/timerText");
+    WaitText("header/balanceChip/totalAmountText", "8.00", 2);
 }
 
 }  // namespace

@@ -64,16 +64,16 @@ DailyLoginItem* DayTemplate(GameObject* card) {
 
 // A notice row: the date above a line of the text; the whole row is the button.
 PersonalMailItem* MailTemplate(GameObject* card, const std::string& name) {
-    GameObject* row = Shape(card, name, kRow, {0, 0}, {600, 76}, 18)->gameObject();
+    GameObject* row = Shape(card, name, kRow, {0, 0}, {600, 88}, 18)->gameObject();
     row->GetComponent<engine::Image>()->raycastTarget = true;
     auto* item = row->AddComponent<PersonalMailItem>();
     item->button = row->AddComponent<engine::Button>();
     item->button->targetGraphic = row->GetComponent<engine::Image>();
     Picture(row, "icon", "icon_chat", {-262, 0}, {44, 44});
-    item->dateText = Label(row, "dateText", "", 18, {20, 20}, {520, 26}, FontStyle::Normal, TextAnchor::MiddleLeft,
+    item->dateText = Label(row, "dateText", "", 18, {20, 28}, {520, 24}, FontStyle::Normal, TextAnchor::MiddleLeft,
                            colors::kTextDim);
     item->messageText =
-        Label(row, "messageText", "", 22, {20, -10}, {520, 34}, FontStyle::Bold, TextAnchor::MiddleLeft);
+        Label(row, "messageText", "", 21, {20, -12}, {520, 56}, FontStyle::Bold, TextAnchor::MiddleLeft);
     row->SetActive(false);
     return item;
 }
@@ -126,7 +126,7 @@ Panel* BuildSharingPanel(GameObject* canvas) {
     Label(card, "signUpCaption", "Member since", 20, {-120, 8}, {200, 30}, FontStyle::Normal, TextAnchor::MiddleRight,
           colors::kTextDim);
     sharing->signUpTimeText =
-        Label(card, "signUpTimeText", "", 20, {100, 8}, {240, 30}, FontStyle::Bold, TextAnchor::MiddleLeft);
+        Label(card, "signUpTimeText", "", 20, {112, 8}, {240, 30}, FontStyle::Bold, TextAnchor::MiddleLeft);
 
     sharing->shareButton = Button(card, "shareButton", "Share", {-136, -90}, {256, 88});
     engine::Button* invite = Button(card, "whatsappReferButton", "WhatsApp", {136, -90}, {256, 88});
