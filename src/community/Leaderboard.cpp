@@ -82,6 +82,7 @@ void Leaderboard::HandleLeaderboard(const gs::Params& params) {
     FillList(lastMonthParent, lastMonthTemplate, LoadLeaderboardData::lastMonthPlayers,
              &ParseUserData::lastMonthWinning);
     OnReferralClick();
+    OnLeaderboardLoaded.Invoke();
 }
 
 void Leaderboard::FillList(engine::GameObject* parent, engine::GameObject* rowTemplate,

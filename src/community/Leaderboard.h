@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
 
 namespace engine {
@@ -44,6 +45,9 @@ class Leaderboard : public engine::Component {
     engine::GameObject* firstObject = nullptr;
     engine::GameObject* secondObject = nullptr;
     engine::GameObject* thirdObject = nullptr;
+
+    // Raised after each answer has been shown (this month's referral ranking is then on view).
+    engine::Event<> OnLeaderboardLoaded;
 
     void OnGetLeaderboard();
     void PopulateCurrentMonthTop();

@@ -40,9 +40,10 @@ class LeaderboardTest : public LobbyTest {
     void Press(const std::string& name) { Get<engine::Button>(name)->onClick.Invoke(); }
 
     // Opens the screen, waits until its request arrived, answers and runs the frame that settles the rows.
-    void OpenAndAnswer(const gs::Params& answer) {
+    void OpenAndAnswer(const gs::Params& answer, const char* tabBeforeTheAnswer = nullptr) {
         const size_t before = CountExtensions("lb");
         Press("leaderboardButton");
+        if (tabBeforeTheAnswer) Press(tabBeforeTheAnswer);
         SyncWithPeer();
         ASSERT_EQ(CountExtensions("lb"), before + 1);
         answered_ = false;
@@ -122,6 +123,18 @@ TEST_F(LeaderboardTest, TwoWinnersStandOnThePodiumOnlyAndAMissingReferralRanking
     EXPECT_EQ(Rows(b->currentMonthParent), 0u);
     EXPECT_TRUE(b->currentMonthParent->activeInHierarchy());
     EXPECT_FALSE(b->referralMonthParent->activeInHierarchy());
+}
+
+TEST_F(LeaderboardTest, AnAnswerBringsThisMonthsReferralRankingIntoViewWhateverTabWasChosen) {
+    gs::Params answer;
+    answer.SetUtfStringArray("currentMonth", {Player("Asha", 1500)})
+        .SetUtfStringArray("referralMonth", {Player("Bala", 0, 0, 20)});
+    OpenAndAnswer(answer, "currentMonthTab");
+    Leaderboard* b = board();
+    EXPECT_TRUE(b->referralMonthParent->activeInHierarchy());
+    EXPECT_FALSE(b->currentMonthParent->activeInHierarchy());
+    EXPECT_EQ(Text(b->firstObject, "nicknameText"), "Bala");
+    EXPECT_EQ(Text(b->firstObject, "amountText"), "20.00");
 }
 
 TEST_F(LeaderboardTest, EachRankingShowsItsOwnValue) {

@@ -140,8 +140,10 @@ Panel* BuildLeaderboardPanel(GameObject* canvas) {
             (board->*show)();
         });
     }
-    // Every answer shows this month's referral ranking, so the screen opens on that tab.
+    // Every answer shows this month's referral ranking, so the screen opens on that tab and lights it
+    // again when the answer arrives.
     panel->Activated.AddListener([select] { select(0); });
+    board->OnLeaderboardLoaded.AddListener([select] { select(0); });
     return panel;
 }
 
