@@ -137,6 +137,14 @@ TEST_F(LeaderboardTest, AnAnswerBringsThisMonthsReferralRankingIntoViewWhateverT
     EXPECT_EQ(Text(b->firstObject, "amountText"), "20.00");
 }
 
+TEST_F(LeaderboardTest, TheMorePagesBannerOpensTheLeaderboard) {
+    Get<engine::Button>("leaderboardBanner")->onClick.Invoke();
+    engine.Step(kFrame);
+    EXPECT_TRUE(Visible("leaderboardPanel"));
+    SyncWithPeer();
+    EXPECT_EQ(CountExtensions("lb"), 1u);
+}
+
 TEST_F(LeaderboardTest, EachRankingShowsItsOwnValue) {
     gs::Params answer;
     const std::vector<std::string> players = {Player("Asha", 1, 2, 3, 4), Player("Bala", 10, 20, 30, 40),

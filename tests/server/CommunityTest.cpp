@@ -247,6 +247,30 @@ TEST_F(CommunityTest, NoticesListPersonalAndOperatorMessagesAndRememberThatTheyW
     EXPECT_EQ(Elements(*second, "um")[0]["read"], true);
 }
 
+TEST(CommunitySettingsTest, OperatorNoticesReferralBonusAndRankingSizeAreRead) {
+    auto settings = ParseSettings(R"(
+[referral]
+bonus_paise = 2500
+[leaderboard]
+size = 7
+[notices]
+operator = [ { date = "2026-02-01", time = "09:00:00", message = "Cup on Sunday" } ]
+)");
+    ASSERT_TRUE(settings) << settings.Error();
+    EXPECT_EQ(settings->referralBonusPaise, 2500);
+    EXPECT_EQ(settings->leaderboardSize, 7);
+    ASSERT_EQ(settings->operatorNotices.size(), 1u);
+    EXPECT_EQ(settings->operatorNotices[0].message, "Cup on Sunday");
+    EXPECT_EQ(settings->operatorNotices[0].time, "09:00:00");
+
+    auto noText = ParseSettings("[notices]\noperator = [ { date = \"2026-02-01\" } ]\n");
+    ASSERT_FALSE(noText);
+    EXPECT_EQ(noText.Error(), "notices.operator[0].message: is required");
+    auto tooLong = ParseSettings("[leaderboard]\nsize = 0\n");
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.Error(), "leaderboard.size: must be between 1 and 500");
+}
+
 TEST_F(CommunityTest, AnonymousSessionsCannotUseTheCommunityCommands) {
     TestClient guest = ConnectAnonymous("device-guest");
     for (const char* cmd : {"lb", "cb", "gam"}) {
