@@ -9,8 +9,8 @@
 
 #include "server/net/Log.h"
 #include "server/net/Zone.h"
-#include "server/store/Crypto.h"
 #include "server/store/Community.h"
+#include "server/store/Crypto.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
