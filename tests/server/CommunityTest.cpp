@@ -172,6 +172,27 @@ TEST_F(CommunityTest, RankingsOrderByAmountThenByWhoGotThereFirst) {
     EXPECT_TRUE(Elements(*board, "referrallast").empty());
 }
 
+TEST_F(CommunityTest, TestAndAdminAccountsAreLeftOutOfTheRankings) {
+    const SignedUp player = SignUp("9123410041"), tester = SignUp("9123410042"), admin = SignUp("9123410043");
+    for (const SignedUp* internal : {&tester, &admin}) {
+        const char* column = internal == &tester ? "is_test" : "is_admin";
+        const bool marked = Server().WithStore([name = internal->username, column](store::Store& s) {
+            auto update = s.Db().Prepare(std::string("UPDATE accounts SET ") + column + " = 1 WHERE username = ?1");
+            return update && update->Bind(1, name).Run().HasValue();
+        });
+        ASSERT_TRUE(marked);
+    }
+    PayWinnings(player, 500);
+    PayWinnings(tester, 9000);
+    PayWinnings(admin, 8000);
+    TestClient client = ConnectAccount(player);
+    auto board = client.Call("lb", {});
+    ASSERT_TRUE(board);
+    const std::vector<Json> current = Elements(*board, "currentMonth");
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0]["username"], player.username);
+}
+
 TEST_F(CommunityTest, AReferralPaysTheReferrerOnceWithANoticeAndRanksThem) {
     const SignedUp host = SignUp("9123410021");
     TestClient client = ConnectAccount(host);
