@@ -238,6 +238,23 @@ void ReadAll(const Reader& root, Settings& s) {
         });
     }
 
+    root.Sub("referral").Integer("bonus_paise", s.referralBonusPaise, 0, 100000000);
+    root.Sub("leaderboard").Integer("size", s.leaderboardSize, 1, 500);
+    Reader notices = root.Sub("notices");
+    if (notices.Has("operator")) {
+        s.operatorNotices.clear();
+        notices.Tables("operator", [&](const Reader& n) {
+            OperatorNotice notice;
+            n.Text("date", notice.date);
+            n.Text("time", notice.time);
+            n.Text("message", notice.message);
+            if (notice.message.empty()) {
+                n.Fail("message", "is required");
+            }
+            s.operatorNotices.push_back(std::move(notice));
+        });
+    }
+
     Reader http = root.Sub("http");
     http.Text("public_base", s.publicHttpBase);
     Reader pages = http.Sub("pages");

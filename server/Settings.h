@@ -35,6 +35,13 @@ struct DailyBonusDay {
     int bonus = 0;
 };
 
+// A message from the operator to every player, shown with its date and time as written.
+struct OperatorNotice {
+    std::string date;
+    std::string time;
+    std::string message;
+};
+
 struct Settings {
     // [server]
     std::string bind = "127.0.0.1";
@@ -101,6 +108,11 @@ struct Settings {
     int teenPattiVersion = 0;
     bool dailyBonusPanel = false;
     std::vector<DailyBonusDay> dailyBonus;
+
+    // [referral], [leaderboard], [notices]
+    int64_t referralBonusPaise = 1000;  // paid to the referrer once per referred account
+    int leaderboardSize = 50;           // players per ranking
+    std::vector<OperatorNotice> operatorNotices;
 
     // [http]
     std::string publicHttpBase;  // the address clients reach the web side at; empty: http://bind:httpPort

@@ -87,7 +87,7 @@ CREATE INDEX ledger_entries_txn ON ledger_entries(txn);
 
 // Payment orders of deposits: one row per order the gateway was asked for. An order is settled once
 // (paid, failed or cancelled); a paid order's credit is the ledger transaction `txn`.
-constexpr std::string_view kVersion2 = R"sql(
+constexpr std::string_view kDeposits = R"sql(
 CREATE TABLE deposit_orders (
     id INTEGER PRIMARY KEY,
     order_id TEXT NOT NULL UNIQUE,
@@ -143,7 +143,21 @@ CREATE TABLE withdrawals (
 );
 )sql";
 
-constexpr std::array<std::string_view, 3> kMigrations = {kVersion1, kVersion2, kWithdrawals};
+// Personal notices with their read state; rankings read transactions by kind and time.
+constexpr std::string_view kNotices = R"sql(
+CREATE TABLE notices (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    message TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    read_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX notices_account ON notices(account_id, id);
+CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
+)sql";
+
+// Applied in this order; a database records how many it has run.
+constexpr std::array<std::string_view, 4> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices};
 
 }  // namespace
 

@@ -176,6 +176,12 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await WithdrawAmount(user, std::move(params));
     } else if (cmd == "tdsInfo") {
         co_await TdsInfo(user);
+    } else if (cmd == "lb") {
+        co_await Leaderboard(user);
+    } else if (cmd == "cb") {
+        co_await CollectBonus(user);
+    } else if (cmd == "gam") {
+        co_await Notices(user);
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

@@ -97,6 +97,10 @@ class LudoZone final : public net::ZoneExtension {
     asio::awaitable<void> AddBank(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> WithdrawAmount(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> TdsInfo(std::shared_ptr<net::User> user);
+    // Community commands.
+    asio::awaitable<void> Leaderboard(std::shared_ptr<net::User> user);
+    asio::awaitable<void> CollectBonus(std::shared_ptr<net::User> user);
+    asio::awaitable<void> Notices(std::shared_ptr<net::User> user);
 
     net::Zone& zone_;
     Settings settings_;
@@ -109,6 +113,9 @@ class LudoZone final : public net::ZoneExtension {
     PaymentGateway* gateway_ = nullptr;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
 };
+
+// The notice a referrer receives when a referral bonus of `paise` is paid.
+std::string ReferralNoticeText(int64_t paise);
 
 // True when `version` ("1.2.10") is at least `minimum`, comparing dotted numbers part by part; a text that
 // is not a dotted number is never accepted.

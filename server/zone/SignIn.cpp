@@ -9,6 +9,7 @@
 
 #include "server/net/Log.h"
 #include "server/net/Zone.h"
+#include "server/store/Community.h"
 #include "server/store/Crypto.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/Texts.h"
@@ -268,7 +269,13 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.isTest = !settings_.testPhone.empty() && Lower(pending.phone) == Lower(settings_.testPhone);
     // Play money gives every new player a starting purse; with real money a balance comes from deposits only.
     account.startingPaise = settings_.realMoney ? 0 : settings_.startingBalancePaise;
-    auto job = [account, now](store::Store& s) { return s.CreateAccount(account, now); };
+    auto job = [account, now, bonus = settings_.referralBonusPaise](store::Store& s) {
+        auto created = s.CreateAccount(account, now);
+        if (created && !account.referredByCode.empty()) {
+            (void)store::PayReferralBonus(s, created->id, bonus, now, ReferralNoticeText(bonus));
+        }
+        return created;
+    };
     auto created = co_await store_.Run(std::move(job));
     if (!created) {
         const store::CreateError error = created.Error();
@@ -299,7 +306,8 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
         Outcome outcome = Outcome::Failed;
         int64_t accountId = 0;
     };
-    auto job = [name, token, referral = Trim(Text(params, "ref")), now = clock_()](store::Store& s) {
+    auto job = [name, token, referral = Trim(Text(params, "ref")), now = clock_(),
+                bonus = settings_.referralBonusPaise](store::Store& s) {
         auto account = s.FindAccountByName(name);
         if (!account) {
             return Result{};
@@ -319,7 +327,9 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
             return Result{Outcome::BadToken, a.id};
         }
         if (!referral.empty()) {
-            (void)s.SetReferrer(a.id, referral);
+            if (s.SetReferrer(a.id, referral).ValueOr(false)) {
+                (void)store::PayReferralBonus(s, a.id, bonus, now, ReferralNoticeText(bonus));
+            }
         }
         return Result{Outcome::Ok, a.id};
     };

@@ -33,6 +33,8 @@ inline constexpr const char* kDepositNotPaid = "The payment did not go through. 
 inline constexpr const char* kDepositDone = "This payment has already been processed.";
 inline constexpr const char* kDepositPending = "The payment is not confirmed yet. Please check again shortly.";
 inline constexpr const char* kDepositUnknown = "This payment order is not known.";
+inline constexpr const char* kNoBonus = "There is no daily bonus right now.";
+inline constexpr const char* kBonusCollected = "You have already collected today's bonus. Come back tomorrow!";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

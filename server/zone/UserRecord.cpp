@@ -181,7 +181,10 @@ std::string UserDetailJson(const UserSnapshot& user, const RecordStyle& style, i
     // The daily bonus follows local calendar days: collected today means due again at the next midnight.
     const bool collectedToday = CollectedToday(a, style, now);
     const int64_t secondsLeft = collectedToday ? DayStart(now, offset) + kDay - now : 0;
-    d["currentDay"] = a.bonusDays + (collectedToday ? 0 : 1);
+    // A finished ladder starts again at day 1 once the next day's bonus is due.
+    const bool ladderDone = style.bonusLadderDays > 0 && a.bonusDays >= style.bonusLadderDays;
+    const int daysShown = ladderDone && !collectedToday ? 0 : a.bonusDays;
+    d["currentDay"] = daysShown + (collectedToday ? 0 : 1);
     d["amount"] = Rupees(user.balances.deposit);
     d["withdrawAmount"] = Rupees(user.balances.winnings);
     d["signUpType"] = a.signUpType;
@@ -196,7 +199,7 @@ std::string UserDetailJson(const UserSnapshot& user, const RecordStyle& style, i
     d["pointGameWin"] = a.pointWins;
     d["isTestUser"] = a.isTest;
     d["isAdminUser"] = a.isAdmin;
-    d["daysCount"] = a.bonusDays;
+    d["daysCount"] = daysShown;
     d["bonusCollected"] = collectedToday;
     d["bonusCollectedSecondLeft"] = secondsLeft;
     AddVerification(d, user);

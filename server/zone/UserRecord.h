@@ -27,7 +27,10 @@ struct UserSnapshot {
 struct RecordStyle {
     bool realMoney = false;
     int utcOffsetMinutes = 330;
-    static RecordStyle Of(const Settings& settings) { return {settings.realMoney, settings.utcOffsetMinutes}; }
+    int bonusLadderDays = 0;  // days of the daily-bonus ladder; after its last day it starts again
+    static RecordStyle Of(const Settings& settings) {
+        return {settings.realMoney, settings.utcOffsetMinutes, static_cast<int>(settings.dailyBonus.size())};
+    }
 };
 
 // Reads the account and its money; nothing when the account does not exist; an error text on failure.

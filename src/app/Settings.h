@@ -14,6 +14,11 @@ struct LinkSettings {
     std::string videoChannel = "http://127.0.0.1:9980/videos";
     std::string supportWhatsApp = "910000000000";  // international number without "+"
     std::string supportEmail = "support@localhost";
+    // Referral sharing: the app's page in the store (in the invitation text), WhatsApp's click-to-chat
+    // address (its "/send" path) and the app's package identifier (the store's rating page).
+    std::string storeLink = "http://127.0.0.1:9980/download";
+    std::string whatsappChat = "https://api.whatsapp.com/send";
+    std::string appPackage = "com.ludo.local";
 };
 
 // The deployment settings of the client, read from a TOML file (config/ludo.toml). The defaults

@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/CommunityPanels.h"
 #include "scenes/lobby/ContestPanels.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
@@ -445,7 +446,7 @@ void BuildLobbyScene() {
     Panel* tablePanel = BuildTablePanel(canvas, v);
     (void)tablePanel;
     Panel* depositPanel = lobby::BuildDepositPanel(canvas);
-    Panel* bonusPanel = MessagePanel(canvas, "bonusPanel", "Daily Bonus", "Come back every day for a bonus.");
+    Panel* bonusPanel = community::BuildBonusPanel(canvas);
     GameObject* voteCard = nullptr;
     Panel* vote = Overlay(canvas, "voteObject", {560, 360}, &voteCard);
     Label(voteCard, "titleText", "Enjoying Ludo?", 38, {0, 110}, {500, 60}, FontStyle::Bold, TextAnchor::MiddleCenter,
@@ -464,6 +465,8 @@ void BuildLobbyScene() {
     for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), depositPanel->gameObject(),
                             bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
+
+    community::BuildCommunity(canvas, home, more, bonusPanel);
 
     v.lobby->shopPanel = depositPanel;
     v.lobby->bonusPanel = bonusPanel;

@@ -12,7 +12,7 @@ TEST(ShareTest, EachShareIsHandedToThePlatformInOrderWithTheLinks) {
     device::Share::Text("Join my table: K7PQ2M");
     device::Share::Text("");
     EXPECT_EQ(engine::Application::openedLinks(),
-              (std::vector<std::string>{"https://example.com/rules", "share:Join my table: K7PQ2M", "share:"}));
+              (std::vector<std::string>{"https://example.com/rules", "share:||Join my table: K7PQ2M", "share:||"}));
     engine::Application::ResetForTests();
 }
 

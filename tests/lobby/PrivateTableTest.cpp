@@ -105,7 +105,7 @@ TEST_F(PrivateTableTest, AnOpenedTableShowsItsCodeToCopyAndShareAndItsCreatorEnt
     EXPECT_EQ(engine::Application::Clipboard(), "K7PQ2M");
     Tap("shareCodeButton");
     ASSERT_FALSE(engine::Application::openedLinks().empty());
-    EXPECT_EQ(engine::Application::openedLinks().back(), "share:" + PrivateTable::ShareText("K7PQ2M"));
+    EXPECT_EQ(engine::Application::openedLinks().back(), "share:||" + PrivateTable::ShareText("K7PQ2M"));
     EXPECT_NE(PrivateTable::ShareText("K7PQ2M").find("K7PQ2M"), std::string::npos);
 
     Tap("enterTableButton");
