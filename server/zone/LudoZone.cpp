@@ -158,6 +158,10 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await Transactions(user);
     } else if (cmd == "ltc") {
         co_await JoinQuickTable(user, std::move(params));
+    } else if (cmd == "uud") {
+        co_await UpdateUserDetails(user, std::move(params));
+    } else if (cmd == "av") {
+        co_await SetAvatar(user, std::move(params));
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

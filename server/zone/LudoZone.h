@@ -81,6 +81,10 @@ class LudoZone final : public net::ZoneExtension {
     asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);
     asio::awaitable<void> JoinQuickTable(std::shared_ptr<net::User> user, gs::Params params);
 
+    // Profile commands (Profile.cpp).
+    asio::awaitable<void> UpdateUserDetails(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> SetAvatar(std::shared_ptr<net::User> user, gs::Params params);
+
     net::Zone& zone_;
     Settings settings_;
     store::StoreWorker& store_;

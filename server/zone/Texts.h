@@ -25,6 +25,13 @@ inline constexpr const char* kBlocked = "This account is blocked.";
 inline constexpr const char* kTableUnknown = "This table is not available.";
 inline constexpr const char* kNoMoney = "You don't have enough balance to join this table.";
 inline constexpr const char* kNoPrivate = "Private tables are not available from here.";
+inline constexpr const char* kNicknameLength = "Your nickname must be 3 to 20 characters long.";
+inline constexpr const char* kNicknameCharacters =
+    "Your nickname can use letters, digits, single spaces, '.', '_' and '-'.";
+inline constexpr const char* kNicknameLetter = "Your nickname needs at least one letter.";
+inline constexpr const char* kBadAvatar = "Please choose one of the avatars.";
+inline constexpr const char* kProfileSaved = "Your profile is saved.";
+inline constexpr const char* kNoSuchPlayer = "This player is not at your table.";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

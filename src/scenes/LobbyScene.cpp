@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/ProfilePanel.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -468,6 +469,7 @@ void BuildLobbyScene() {
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);
+    BuildProfilePanel(canvas, more->Find("profileCard"), v.lobby);
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
     for (GameObject* top :
