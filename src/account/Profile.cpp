@@ -43,6 +43,7 @@ void Profile::OnPlayerProfileUpdated() {
     SetText(winAmountText, util::FormatFixed(d.winnings, 2));
     SetText(totalReferralEarningText, util::FormatFixed(d.referralBonus, 2));
     SetText(emailText, d.email);
+    SetText(nickNameText, d.nickName);
     SetText(winPerText, WinPercent(d.gameWon, d.totalGames));
     if (kycObject) kycObject->SetActive(d.isAdharCardVerified || d.isPanCardVerified);
     avatarIndex = d.avatar;
@@ -124,6 +125,7 @@ void Profile::VisitRefs(const engine::RefVisitor& v) {
     v(avatarToggle);
     v(avatarSaveButton);
     v(kycObject);
+    v(nickNameText);
 }
 
 void Profile::Bind(engine::Button* button, void (Profile::*action)(), int* listener) {

@@ -45,6 +45,8 @@ class Profile : public engine::Component {
     engine::Toggle* avatarToggle = nullptr;
     engine::Button* avatarSaveButton = nullptr;
     engine::GameObject* kycObject = nullptr;
+    // The nickname as the dialog shows it beside its edit button.
+    engine::Text* nickNameText = nullptr;
     int avatarIndex = 0;
 
     // The same pattern the sign-up form checks.

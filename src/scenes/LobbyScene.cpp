@@ -272,7 +272,7 @@ void BuildMorePage(GameObject* page, const Views& v, GameObject* voteObject) {
                           {"privacyButton", "Privacy Policy", &LobbyManager::OpenPrivacyPolicyLink},
                           {"termsButton", "Terms", &LobbyManager::OpenTermsAndCondition},
                           {"whatsappButton", "WhatsApp", &LobbyManager::OpenWhatsappLink},
-                          {"emailButton", "Email Us", &LobbyManager::OpenGmailLink},
+                          {"gmailButton", "Email Us", &LobbyManager::OpenGmailLink},
                           {"youtubeButton", "YouTube", &LobbyManager::OpenYoutube},
                           {"communityButton", "Community", &LobbyManager::OpenTelegram},
                           {"websiteButton", "Website", &LobbyManager::OpenWebsite}};
@@ -469,7 +469,7 @@ void BuildLobbyScene() {
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);
-    BuildProfilePanel(canvas, more->Find("profileCard"), v.lobby);
+    BuildProfilePanel(canvas, more->Find("profileCard"));
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
     for (GameObject* top :

@@ -6,7 +6,6 @@
 #include "account/AvatarSelectionItemList.h"
 #include "account/Profile.h"
 #include "account/Setting.h"
-#include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -135,6 +134,7 @@ void BuildAvatarDialog(GameObject* canvas, Profile* profile) {
         auto* current = cell->AddComponent<AvatarSelectionItemList>();
         current->id = catalogue[i].id;
         current->selectIcon = tick->gameObject();
+        tick->gameObject()->SetActive(false);
         if (i == 0) profile->avatarToggle = toggle;
     }
     profile->avatarParent = grid;
@@ -161,15 +161,15 @@ void SettingRow(GameObject* card, Setting* setting, const char* name, const char
     button->onClick.AddListener([setting, click] { (setting->*click)(); });
 }
 
-GameObject* BuildDetails(GameObject* canvas, Profile* profile, LobbyManager* lobby, AvatarSelection* avatars) {
+GameObject* BuildDetails(GameObject* canvas, Profile* profile, AvatarSelection* avatars) {
     GameObject* card = nullptr;
     GameObject* details = Dialog(canvas, "profileDetailsPanel", "My Profile", {680, 1000}, &card);
     Chip(card, "avatarRing", {-220, 300}, {150, 150}, colors::kTitle)->cornerRadius = 75;
     avatars->playerAvatar.push_back(Picture(card, "playerAvatar", "avatar_0", {-220, 300}, {140, 140}));
     OpenWith(Button(card, "editAvatarButton", "Change", {-220, 196}, {160, 56}, kit::kOrangeButton),
              profile->avatarPanel);
-    lobby->nicknameText.push_back(Label(card, "nicknameText", "", 32, {60, 340}, {300, 46}, FontStyle::Bold,
-                                        colors::kText, TextAnchor::MiddleLeft));
+    profile->nickNameText = Label(card, "nickNameText", "", 32, {60, 340}, {300, 46}, FontStyle::Bold, colors::kText,
+                                  TextAnchor::MiddleLeft);
     OpenWith(Button(card, "editNickNameButton", "Edit", {262, 340}, {100, 52}, kit::kBlueButton),
              profile->updateNickNamePanel);
     profile->emailText = Label(card, "emailText", "", 22, {60, 280}, {300, 34}, FontStyle::Normal, colors::kTextDim,
@@ -203,13 +203,13 @@ GameObject* BuildDetails(GameObject* canvas, Profile* profile, LobbyManager* lob
 
 }  // namespace
 
-void BuildProfilePanel(GameObject* canvas, GameObject* profileCard, LobbyManager* lobby) {
+void BuildProfilePanel(GameObject* canvas, GameObject* profileCard) {
     GameObject* holder = engine::NewObject("Profile", canvas);
     auto* avatars = holder->AddComponent<AvatarSelection>();
     auto* profile = holder->AddComponent<Profile>();
     BuildTextDialogs(canvas, profile);
     BuildAvatarDialog(canvas, profile);
-    GameObject* details = BuildDetails(canvas, profile, lobby, avatars);
+    GameObject* details = BuildDetails(canvas, profile, avatars);
     // The details first, so that the edit dialogs are drawn over them.
     details->SetAsLastSibling();
     for (GameObject* dialog : {profile->updateNickNamePanel, profile->emailPanel, profile->avatarPanel})
