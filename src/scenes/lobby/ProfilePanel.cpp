@@ -152,7 +152,7 @@ engine::Text* Stat(GameObject* card, const std::string& name, const std::string&
 
 void SettingRow(GameObject* card, Setting* setting, const char* name, const char* text, const char* icon, float x,
                 const char* markName, engine::GameObject* Setting::*mark, void (Setting::*click)()) {
-    engine::Button* button = Button(card, name, "", {x, -414}, {190, 76}, kit::kBlueButton);
+    engine::Button* button = Button(card, name, "", {x, -380}, {190, 76}, kit::kBlueButton);
     Picture(button->gameObject(), "icon", icon, {-52, 0}, {40, 40});
     Label(button->gameObject(), "text", text, 22, {18, 0}, {100, 36}, FontStyle::Bold);
     engine::Image* tick = Chip(button->gameObject(), markName, {80, 24}, {30, 30}, colors::kGreen);
@@ -190,7 +190,7 @@ GameObject* BuildDetails(GameObject* canvas, Profile* profile, AvatarSelection* 
     profile->referralText = Stat(card, "referralText", "Referral code", {-100, -152}, false);
     profile->totalReferralEarningText = Stat(card, "totalReferralEarningText", "Referral earnings", {100, -152}, true);
 
-    Label(card, "settingsTitle", "Settings", 28, {0, -300}, {600, 40}, FontStyle::Bold, colors::kTitle);
+    Label(card, "settingsTitle", "Settings", 28, {0, -306}, {600, 40}, FontStyle::Bold, colors::kTitle);
     auto* setting = card->AddComponent<Setting>();
     SettingRow(card, setting, "musicButton", "Music", "icon_music", -204, "musicOn", &Setting::musicOn,
                &Setting::OnMusicClick);
