@@ -24,7 +24,6 @@ double Rupees(int64_t paise) { return static_cast<double>(paise) / 100.0; }
 struct CardData {
     bool found = false;
     store::Account account;
-    store::Balances balances;
     std::array<int64_t, store::kTxnKindCount> totals{};
 };
 
@@ -58,7 +57,8 @@ void GameRoom::ShowProfileCard(net::User& user, const gs::Params& params) {
         context_.Send(user, cmd, refusal);
         return;
     }
-    // The seat shows its entry fee; only the player's own card shows the player's balance.
+    // A card shows what is at stake at this table, the entry fee, as the seat panels do: a player's
+    // balance is the player's own business.
     const double fee = Rupees(table_.config().bootPaise);
     if (table_.IsBot(slot)) {
         const gs::Params info = table_.InfoFor(-1);
@@ -82,10 +82,8 @@ asio::awaitable<void> GameRoom::ProfileCardJob(std::weak_ptr<bool> alive, std::s
         auto account = s.FindAccountByName(target);
         if (!account || !account->has_value()) return data;
         data.account = **account;
-        auto balances = s.Money().BalancesOf(data.account.id);
         auto totals = s.Money().TotalsOf(data.account.id);
-        if (!balances || !totals) return data;
-        data.balances = *balances;
+        if (!totals) return data;
         data.totals = *totals;
         data.found = true;
         return data;
@@ -111,7 +109,7 @@ asio::awaitable<void> GameRoom::ProfileCardJob(std::weak_ptr<bool> alive, std::s
     // Wins of the quick, turbo and ninja modes: every win that is neither classic nor score.
     d["quickGameWin"] = std::max(0, a.gamesWon - a.classicWins - a.pointWins);
     d["totalGames"] = a.totalGames;
-    d["amount"] = requester == a.username ? Rupees(data.balances.deposit + data.balances.winnings) : fee;
+    d["amount"] = fee;
     answer.SetBool("s", true).SetUtfString("d", d.dump());
     context_.Send(*member, "gp", answer);
 }

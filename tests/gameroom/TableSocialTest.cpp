@@ -66,17 +66,18 @@ TEST_F(TableSocialTest, APhraseReachesEveryoneAtTheTableUnderTheSendersOwnName) 
     EXPECT_FALSE(outsider->Client().WaitFor(IsPublicMessage, std::chrono::milliseconds(0)));
 }
 
-TEST_F(TableSocialTest, TheCardOfAPlayerAtTheTableShowsTheRecordAndOnlyTheOwnCardTheBalance) {
+TEST_F(TableSocialTest, TheCardOfAPlayerAtTheTableShowsTheRecordAndTheEntryFeeNotTheBalance) {
     auto a = NewPlayer("LD2000000011", kStart);
     auto b = NewPlayer("LD2000000012", kStart);
     const std::string room = QuickTable(*a, 1.0, 2, 1, 10.0);
     ASSERT_EQ(QuickTable(*b, 1.0, 2, 1, 10.0), room);
     ASSERT_TRUE(a->Join(room));
-    // Alone at the table nothing is charged yet: the own card shows the whole balance.
+    // A card shows the table's entry fee, never the player's balance, also on the own card.
     auto own = Card(*a, a->Name());
     ASSERT_TRUE(own);
     const Json mine = Json::parse(own->GetUtfString("d").ValueOr(""), nullptr, false);
-    EXPECT_DOUBLE_EQ(mine["amount"].get<double>(), static_cast<double>(kStart) / 100.0);
+    EXPECT_EQ(mine["username"], a->Name());
+    EXPECT_EQ(mine["amount"], 1.0);
 
     server_->WithStore([name = b->Name()](store::Store& s) {
         auto update = s.Db().Prepare(
@@ -98,7 +99,7 @@ TEST_F(TableSocialTest, TheCardOfAPlayerAtTheTableShowsTheRecordAndOnlyTheOwnCar
     EXPECT_EQ(d["classicGameWin"], 2);
     EXPECT_EQ(d["pointGameWin"], 1);
     EXPECT_EQ(d["quickGameWin"], 2);  // the wins of neither classic nor score
-    EXPECT_EQ(d["amount"], 1.0);      // another player's card shows the seat's entry fee
+    EXPECT_EQ(d["amount"], 1.0);
 
     auto nobody = Card(*a, "LD9999999999");
     ASSERT_TRUE(nobody);

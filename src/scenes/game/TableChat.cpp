@@ -156,8 +156,8 @@ GameProfile* BuildProfileCard(GameObject* canvas, GameObject* holder) {
                           {"Quick wins", "quickGameWonText", &GameProfile::quickGameWonText, false},
                           {"Other wins", "otherGameWonText", &GameProfile::otherGameWonText, false},
                           {"Winnings", "winnningText", &GameProfile::winnningText, true},
-                          {"Entry fees", "feeText", &GameProfile::feeText, true},
-                          {"Balance", "amountText", &GameProfile::amountText, true}};
+                          {"Fees paid", "feeText", &GameProfile::feeText, true},
+                          {"Table entry", "amountText", &GameProfile::amountText, true}};
     for (int i = 0; i < 9; ++i) {
         const Stat& s = stats[i];
         const Vec2 at{i % 2 == 0 ? -142.f : 142.f, 84.f - 64.f * static_cast<float>(i / 2)};
