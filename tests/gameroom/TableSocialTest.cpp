@@ -60,6 +60,11 @@ TEST_F(TableSocialTest, APhraseReachesEveryoneAtTheTableUnderTheSendersOwnName) 
         outsider->Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::Error); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->params.GetInt("op").ValueOr(0), gs::ToWire(gs::ClientOp::PublicMessage));
+    // Nor is a message past the length limit relayed.
+    SendPublic(*a, a->roomId, std::string(1001, 'x'));
+    auto tooLong = a->Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::Error); });
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->params.GetUtfString("e").ValueOr(""), "Message too long");
     Sync(*a);
     Sync(*outsider);
     EXPECT_FALSE(a->Client().WaitFor(IsPublicMessage, std::chrono::milliseconds(0)));

@@ -11,6 +11,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Toggle.h"
 #include "services/Popup.h"
+#include "services/audio/AudioPlayer.h"
 
 namespace lobby_test {
 namespace {
@@ -173,6 +174,26 @@ TEST_F(ProfileTest, SavingAnAvatarSendsTheToggledOneOrElseTheCurrentOne) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].GetInt("av").ValueOr(-1), 4);
     EXPECT_EQ(sent[1].GetInt("av").ValueOr(-1), 9);
+}
+
+TEST_F(ProfileTest, TheSettingsSwitchTheTableChatForThisRunAndTheMusic) {
+    ShowRecord();
+    GameStats::showGameChat = true;
+    const bool music = AudioPlayer::MusicOn();
+    Tap("editProfileButton");
+    engine.Step(kFrame);
+    EXPECT_TRUE(Object("gameChatOn")->activeSelf());
+    EXPECT_EQ(Object("musicOn")->activeSelf(), music);
+    Tap("chatButton");
+    EXPECT_FALSE(GameStats::showGameChat);
+    EXPECT_FALSE(Object("gameChatOn")->activeSelf());
+    Tap("musicButton");
+    EXPECT_EQ(AudioPlayer::MusicOn(), !music);
+    EXPECT_EQ(Object("musicOn")->activeSelf(), !music);
+    Tap("musicButton");
+    Tap("chatButton");
+    EXPECT_TRUE(GameStats::showGameChat);
+    EXPECT_EQ(AudioPlayer::MusicOn(), music);
 }
 
 TEST_F(ProfileTest, AvatarCatalogueLooksUpItsEntriesAndFallsBackToTheDefault) {
