@@ -101,6 +101,15 @@ TEST_F(ProfileTest, AvatarCommandSavesAChoiceOfTheCatalogueOnly) {
     EXPECT_EQ(Record(client)["avatar"], 7);
 }
 
+TEST_F(ProfileTest, AProfileCardAskedOutsideATableIsRefused) {
+    TestClient client = ConnectAccount(account_);
+    auto answer = client.Call("gp", gs::Params().SetUtfString("u", account_.username));
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->GetBool("s").ValueOr(true));
+    EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), text::kNoSuchPlayer);
+    EXPECT_FALSE(answer->Contains("d"));
+}
+
 TEST_F(ProfileTest, AnAnonymousSessionCannotEditAProfile) {
     TestClient guest = ConnectAnonymous("device-profile-1");
     auto answer = guest.Call("uud", Nick("Hacker"));
