@@ -219,7 +219,7 @@ void BuildProfilePanel(GameObject* canvas, GameObject* profileCard) {
         if (!view) continue;
         if (auto* image = view->GetComponent<engine::Image>()) avatars->playerAvatar.push_back(image);
     }
-    engine::Button* open = Button(profileCard, "editProfileButton", "Profile", {250, 0}, {130, 60}, kit::kOrangeButton);
+    engine::Button* open = Button(profileCard, "editProfileButton", "Profile", {265, 0}, {104, 56}, kit::kOrangeButton);
     OpenWith(open, details);
 }
 
