@@ -48,6 +48,7 @@ void GameRoom::OnUserJoin(net::User& user) { table_.OnJoin(user.Id(), user.Name(
 void GameRoom::OnUserLeave(net::User& user) { table_.OnLeave(user.Id(), user.Name(), service_.Now()); }
 
 void GameRoom::OnRequest(net::User& user, const std::string& cmd, const gs::Params& params) {
+    if (cmd == "gp") return ShowProfileCard(user, params);
     table_.OnRequest(user.Name(), cmd, params, service_.Now());
 }
 

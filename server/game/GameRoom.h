@@ -51,6 +51,10 @@ class GameRoom final : public net::RoomExtension, public TableHost {
     void OnGaveUp(const std::vector<std::string>& people) override;
 
   private:
+    // "gp": the card of a player seated at this table (ProfileCard.cpp).
+    void ShowProfileCard(net::User& user, const gs::Params& params);
+    asio::awaitable<void> ProfileCardJob(std::weak_ptr<bool> alive, std::string requester, std::string target,
+                                         double fee);
     asio::awaitable<void> ProfileJob(std::weak_ptr<bool> alive, std::string user, int64_t accountId);
     asio::awaitable<void> FeesJob(std::weak_ptr<bool> alive, std::string gameId, std::vector<FeeCharge> charges);
     asio::awaitable<void> PayoutJobRun(std::weak_ptr<bool> alive, PayoutJob job);

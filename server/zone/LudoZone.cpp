@@ -182,6 +182,13 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await CollectBonus(user);
     } else if (cmd == "gam") {
         co_await Notices(user);
+    } else if (cmd == "uud") {
+        co_await UpdateUserDetails(user, std::move(params));
+    } else if (cmd == "av") {
+        co_await SetAvatar(user, std::move(params));
+    } else if (cmd == "gp") {
+        // Profile cards are answered by the game room of the table; outside a table there is no one to show.
+        Refuse(*user, cmd, text::kNoSuchPlayer);
     } else if (session != nullptr) {
         session->SendError(kExtensionOp, "Unknown command " + cmd);
     }

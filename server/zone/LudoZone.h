@@ -101,6 +101,9 @@ class LudoZone final : public net::ZoneExtension {
     asio::awaitable<void> Leaderboard(std::shared_ptr<net::User> user);
     asio::awaitable<void> CollectBonus(std::shared_ptr<net::User> user);
     asio::awaitable<void> Notices(std::shared_ptr<net::User> user);
+    // Profile commands (Profile.cpp).
+    asio::awaitable<void> UpdateUserDetails(std::shared_ptr<net::User> user, gs::Params params);
+    asio::awaitable<void> SetAvatar(std::shared_ptr<net::User> user, gs::Params params);
 
     net::Zone& zone_;
     Settings settings_;

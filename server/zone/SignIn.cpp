@@ -12,6 +12,7 @@
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
 #include "server/zone/LudoZone.h"
+#include "server/zone/ProfileChecks.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
 
@@ -44,17 +45,6 @@ bool ValidPhone(const std::string& phone, const std::string& testPhone) {
     }
     return phone.size() == 10 &&
            std::all_of(phone.begin(), phone.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// A plain check (the form applies the full pattern): one "@", something before it and a dotted domain.
-bool ValidEmail(const std::string& email) {
-    size_t at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos || email.size() > 254) {
-        return false;
-    }
-    size_t dot = email.find('.', at + 2);
-    return dot != std::string::npos && dot + 1 < email.size() &&
-           std::none_of(email.begin(), email.end(), [](unsigned char c) { return std::isspace(c) || c < 0x20; });
 }
 
 std::string WithoutBlanks(std::string text) {

@@ -35,6 +35,13 @@ inline constexpr const char* kDepositPending = "The payment is not confirmed yet
 inline constexpr const char* kDepositUnknown = "This payment order is not known.";
 inline constexpr const char* kNoBonus = "There is no daily bonus right now.";
 inline constexpr const char* kBonusCollected = "You have already collected today's bonus. Come back tomorrow!";
+inline constexpr const char* kNicknameLength = "Your nickname must be 3 to 20 characters long.";
+inline constexpr const char* kNicknameCharacters =
+    "Your nickname can use letters, digits, single spaces, '.', '_' and '-'.";
+inline constexpr const char* kNicknameLetter = "Your nickname needs at least one letter.";
+inline constexpr const char* kBadAvatar = "Please choose one of the avatars.";
+inline constexpr const char* kProfileSaved = "Your profile is saved.";
+inline constexpr const char* kNoSuchPlayer = "This player is not at your table.";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

@@ -20,6 +20,7 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/CommunityPanels.h"
 #include "scenes/lobby/ContestPanels.h"
+#include "scenes/lobby/ProfilePanel.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
 #include "ui/panels/Panel.h"
@@ -263,7 +264,7 @@ void BuildMorePage(GameObject* page, const Views& v, GameObject* voteObject) {
                           {"privacyButton", "Privacy Policy", &LobbyManager::OpenPrivacyPolicyLink},
                           {"termsButton", "Terms", &LobbyManager::OpenTermsAndCondition},
                           {"whatsappButton", "WhatsApp", &LobbyManager::OpenWhatsappLink},
-                          {"emailButton", "Email Us", &LobbyManager::OpenGmailLink},
+                          {"gmailButton", "Email Us", &LobbyManager::OpenGmailLink},
                           {"youtubeButton", "YouTube", &LobbyManager::OpenYoutube},
                           {"communityButton", "Community", &LobbyManager::OpenTelegram},
                           {"websiteButton", "Website", &LobbyManager::OpenWebsite}};
@@ -460,6 +461,7 @@ void BuildLobbyScene() {
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);
+    BuildProfilePanel(canvas, more->Find("profileCard"));
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
     for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), depositPanel->gameObject(),

@@ -29,6 +29,7 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/game/TableChat.h"
 #include "services/AppLogsManager.h"
 #include "services/audio/GameAudio.h"
 #include "ui/panels/Panel.h"
@@ -441,6 +442,7 @@ void BuildGameScene(GameSceneKind kind) {
     room->exitPanel = BuildExitPanel(canvas, handler);
     exitButton->onClick.AddListener([room] { room->exitPanel->Activate(); });
     room->connectionLostPopUp = BuildConnectionLostPanel(canvas, room);
+    BuildTableChat(canvas, board);
     kit::AddDialogs(canvas);
 }
 

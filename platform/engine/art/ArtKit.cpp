@@ -17,6 +17,7 @@ void RegisterArtKit(Sprites& sprites) {
     for (int frame = 0; frame < 6; ++frame)
         sprites.Register("dice_roll_" + std::to_string(frame), [frame] { return MakeDiceRoll(frame, 128); });
     for (int i = 0; i < 12; ++i) sprites.Register("avatar_" + std::to_string(i), [i] { return MakeAvatar(i, 128); });
+    for (int i = 0; i < 12; ++i) sprites.Register("emoji_" + std::to_string(i), [i] { return MakeEmoji(i, 128); });
     sprites.Register("coin", [] { return MakeCoin(128); });
     sprites.Register("star", [] { return MakeStarPicture(128); });
     sprites.Register("crown", [] { return MakeCrown(128); });

@@ -31,6 +31,9 @@ PixelImage MakeTurnRing(int size);
 // Avatars.cpp: twelve friendly round avatars (index 0..11).
 PixelImage MakeAvatar(int index, int size);
 
+// Emoji.cpp: twelve round emoji faces for the table chat (index 0..11).
+PixelImage MakeEmoji(int index, int size);
+
 // Interface.cpp
 PixelImage MakePanel(int width, int height);
 // Glossy button in a named colour: 0 green, 1 orange, 2 blue, 3 red.

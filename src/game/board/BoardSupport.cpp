@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "account/AvatarSelection.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/SpriteRecords.h"
 #include "platform/engine/Log.h"
@@ -70,9 +71,6 @@ std::string TokenAnimSprite(TokenColor colour) {
     return sprite_records::FindTokenAnimSprite(Tokens(), colour);
 }
 
-std::string AvatarSprite(int avatar) {
-    constexpr int kAvatars = 12;
-    return "avatar_" + std::to_string(((avatar % kAvatars) + kAvatars) % kAvatars);
-}
+std::string AvatarSprite(int avatar) { return AvatarSelection::SpriteOf(avatar); }
 
 }  // namespace board_support
