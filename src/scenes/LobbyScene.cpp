@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/LocalGamePanel.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -482,6 +483,7 @@ void BuildLobbyScene() {
                                 wallet->Find("walletCard/depositButton")};
     v.tables->depositPanel = depositPanel;
 
+    BuildLocalGameEntry(home, canvas);
     kit::AddDialogs(canvas);
 }
 

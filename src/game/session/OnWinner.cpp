@@ -156,10 +156,15 @@ engine::Routine OnWinner::LeaveAfterResult() {
 }
 
 void OnWinner::OnPlayerWin(const std::string& /*userName*/, int /*winnerCount*/, TokenColor /*color*/) {
+    // The result shows when every seat taking part but one has finished (two, three or four seats).
     int winners = 0;
-    for (Player* p : players)
-        if (p && p->isWinner()) ++winners;
-    if (winners != (UserStats::totalPlayer == TotalPlayer::FOUR ? 3 : 1)) return;
+    int seated = 0;
+    for (Player* p : players) {
+        if (!p || p->username().empty()) continue;
+        ++seated;
+        if (p->isWinner()) ++winners;
+    }
+    if (seated < 2 || winners != seated - 1) return;
     for (Player* p : players) {
         if (!p || p->username().empty() || !p->isWinner()) continue;
         if (WinnerItemList* item = MakeRow()) {

@@ -1,0 +1,153 @@
+// The game on one device from its scene: who sits where, who plays each seat, and a whole game
+// against the computer to its result and back to the lobby.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/board/PlayerProfile.h"
+#include "game/board/Tokens.h"
+#include "game/session/WinnerItemList.h"
+#include "platform/engine/ui/Text.h"
+#include "tests/local/LocalFixture.h"
+#include "util/Rand.h"
+
+namespace {
+
+using local_test::LocalTest;
+
+struct SeatingCase {
+    TotalPlayer count;
+    TokenColor colour;
+    std::vector<std::string> seats;  // the seat objects taking part, in turn order
+};
+
+class LocalSeatingTest : public LocalTest, public testing::WithParamInterface<SeatingCase> {};
+
+TEST_P(LocalSeatingTest, SeatsTheChosenCountWithTheChosenColourFirst) {
+    const SeatingCase& c = GetParam();
+    UserStats::totalPlayer = c.count;
+    UserStats::tokenColor = c.colour;
+    UserStats::locaPlayerNames = {"Ravi", "Meena", "Arjun", "Kavya"};
+    Rand::Seed(3);
+    Load("Main");
+    ASSERT_NE(controller(), nullptr);
+    std::vector<std::string> seats;
+    for (engine::GameObject* s : controller()->currentPlayers) seats.push_back(s->name());
+    EXPECT_EQ(seats, c.seats);
+    EXPECT_EQ(Seated(0)->color_, c.colour);
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        EXPECT_EQ(Seated(i)->nickName(), UserStats::locaPlayerNames[i]);
+        EXPECT_EQ(Seated(i)->playerType, PlayerType::Player);
+        EXPECT_TRUE(Seated(i)->tokens[0]->gameObject()->activeInHierarchy());
+    }
+    // Seats left out show no tokens.
+    for (int s = 0; s < 4; ++s) {
+        const std::string name = "Seat" + std::to_string(s);
+        if (std::find(seats.begin(), seats.end(), name) != seats.end()) continue;
+        EXPECT_FALSE(Shown("Seat" + std::to_string(s) + "Token0")) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, LocalSeatingTest,
+    testing::Values(SeatingCase{TotalPlayer::TWO, TokenColor::RED, {"Seat0", "Seat2"}},
+                    SeatingCase{TotalPlayer::TWO, TokenColor::YELLOW, {"Seat0", "Seat2"}},
+                    SeatingCase{TotalPlayer::THREE, TokenColor::GREEN, {"Seat0", "Seat1", "Seat2"}},
+                    SeatingCase{TotalPlayer::FOUR, TokenColor::BLUE, {"Seat0", "Seat1", "Seat2", "Seat3"}}));
+
+class FriendsGameTest : public LocalTest {};
+
+TEST_F(FriendsGameTest, OnlyTheSeatInTurnCanRollAndItsLabelSaysSo) {
+    UserStats::totalPlayer = TotalPlayer::FOUR;
+    UserStats::locaPlayerNames = {"Ravi", "Meena", "Arjun", "Kavya"};
+    Rand::Seed(11);
+    Load("Main");
+    for (int turn = 0; turn < 3; ++turn) {
+        const int inTurn = controller()->turnPlayerIndex;
+        for (std::size_t i = 0; i < 4; ++i) {
+            PlayerProfile* p = Seated(i)->profile;
+            const bool mine = static_cast<int>(i) == inTurn;
+            EXPECT_EQ(p->diceButton[0]->interactable, mine) << "turn " << turn << " seat " << i;
+            EXPECT_EQ(p->myObjects[0]->activeSelf(), mine) << "turn " << turn << " seat " << i;
+        }
+        // Nobody rolls: the turn passes to the next seat after its time.
+        Run(25.5);
+        EXPECT_EQ(controller()->turnPlayerIndex, (inTurn + 1) % 4);
+    }
+}
+
+class ComputerGameTest : public LocalTest {};
+
+TEST_F(ComputerGameTest, AWholeGameAgainstTheComputerEndsWithTheResultAndLeadsBackToTheLobby) {
+    UserStats::totalPlayer = TotalPlayer::TWO;
+    UserStats::tokenColor = TokenColor::BLUE;
+    UserStats::locaPlayerNames.clear();  // came straight from a table: the scene names the seats
+    Rand::Seed(20240601);
+    std::vector<std::pair<std::string, int>> finishes;
+    const int winListener = GameController::OnPlayerWin.AddListener(
+        [&finishes](const std::string& name, int place, TokenColor) { finishes.emplace_back(name, place); });
+    Load("MultiplayerBot");
+    Player* person = Seated(0);
+    Player* computer = Seated(1);
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(person->playerType, PlayerType::Player);
+    EXPECT_EQ(person->nickName(), "Alice");
+    EXPECT_EQ(computer->playerType, PlayerType::COM);
+    EXPECT_EQ(computer->nickName(), "Computer 1");
+
+    int personRolls = 0;
+    int computerFurthest = 0;
+    // The person rolls as soon as the dice can be tapped and taps a playable token when asked;
+    // the computer is never touched. At most two hours of game time.
+    for (int frame = 0; frame < 2 * 3600 * 30 && !Shown("winPopup"); ++frame) {
+        engine.Step(1.0 / 30);
+        if (person->isMyturn && Tap(person->profile->diceButton[0]->gameObject())) ++personRolls;
+        for (Tokens* t : person->tokens)
+            if (person->isMyturn && t->canPlay && Tap(t->gameObject())) break;
+        for (Tokens* t : computer->tokens) computerFurthest = std::max(computerFurthest, t->currentIndex());
+        // The computer's dice never becomes tappable.
+        ASSERT_FALSE(computer->profile->diceButton[0]->interactable);
+    }
+    GameController::OnPlayerWin.RemoveListener(winListener);
+    ASSERT_TRUE(Shown("winPopup"));
+    EXPECT_TRUE(controller()->isGameOver);
+    EXPECT_GT(personRolls, 5);
+    EXPECT_GT(computerFurthest, 0) << "the computer never moved a token by itself";
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(finishes[0].second, 1);
+    Player* winner = person->isWinner() ? person : computer;
+    EXPECT_EQ(winner->totalHomeCount, 4);
+    EXPECT_EQ(finishes[0].first, winner->username());
+    engine::GameObject* row = Find("rowTemplate (1)");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Find("usernameText")->GetComponent<engine::Text>()->text, winner->nickName());
+    EXPECT_EQ(Find("rowTemplate (2)"), nullptr);
+
+    // No turn starts once the game is over.
+    const bool personInTurn = person->isMyturn;
+    Run(30);
+    EXPECT_EQ(person->isMyturn, personInTurn);
+    ASSERT_TRUE(Tap("menuButton"));
+    engine.Step(local_test::kFrame);
+    engine.Step(local_test::kFrame);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
+}
+
+TEST_F(ComputerGameTest, LeavingMidGameAsksFirstAndThenReturnsToTheLobby) {
+    Load("MultiplayerBot");
+    ASSERT_TRUE(Tap("exitButton"));
+    engine.Step(local_test::kFrame);
+    ASSERT_TRUE(Shown("Popup"));
+    ASSERT_TRUE(TapLabel("Stay"));
+    engine.Step(local_test::kFrame);
+    EXPECT_EQ(engine.activeSceneName(), "MultiplayerBot");
+    ASSERT_TRUE(Tap("exitButton"));
+    engine.Step(local_test::kFrame);
+    ASSERT_TRUE(TapLabel("Leave"));
+    engine.Step(local_test::kFrame);
+    engine.Step(local_test::kFrame);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
+}
+
+}  // namespace
