@@ -65,10 +65,7 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
             "Stay", nullptr);
     });
     Label(bar, "titleText", opponents == LocalOpponents::Computer ? "Play vs Computer" : "Play with Friends", 30,
-          {0, 10}, {420, 44}, engine::FontStyle::Bold, colors::kTitle);
-    Label(bar, "subtitleText",
-          opponents == LocalOpponents::Computer ? "Practice game \u2022 no entry fee" : "Pass the phone on each turn",
-          20, {0, -26}, {460, 30}, engine::FontStyle::Normal, colors::kTextDim);
+          {0, 6}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);
 }
 
 WinnerItemList* ResultRow(GameObject* parent, const std::string& name, Vec2 size) {

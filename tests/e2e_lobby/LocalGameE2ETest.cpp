@@ -59,7 +59,9 @@ class LocalGameE2ETest : public testing::Test {
     }
 
     void TearDown() override {
-        if (ludo_ && ludo_->running()) EXPECT_EQ(ludo_->Quit(), 0);
+        if (ludo_ && ludo_->running()) {
+            EXPECT_EQ(ludo_->Quit(), 0);
+        }
         if (HasFailure()) std::cerr << "---- client log ----\n" << drivertest::ReadFile(dir_.File("client.log"));
     }
 

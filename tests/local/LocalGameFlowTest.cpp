@@ -41,11 +41,12 @@ TEST_P(LocalSeatingTest, SeatsTheChosenCountWithTheChosenColourFirst) {
         EXPECT_EQ(Seated(i)->playerType, PlayerType::Player);
         EXPECT_TRUE(Seated(i)->tokens[0]->gameObject()->activeInHierarchy());
     }
-    // Seats left out show no tokens.
+    // Seats left out show no tokens and no dice.
     for (int s = 0; s < 4; ++s) {
         const std::string name = "Seat" + std::to_string(s);
-        if (std::find(seats.begin(), seats.end(), name) != seats.end()) continue;
-        EXPECT_FALSE(Shown("Seat" + std::to_string(s) + "Token0")) << name;
+        const bool taking = std::find(seats.begin(), seats.end(), name) != seats.end();
+        EXPECT_EQ(Shown(name + "Token0"), taking) << name;
+        EXPECT_EQ(Find(name)->Find("diceButton")->activeInHierarchy(), taking) << name;
     }
 }
 

@@ -73,6 +73,7 @@ TEST_F(PreferenceTest, ChoicesGoToTheSessionRecordAtOnceAndMoveTheirTicks) {
     EXPECT_FALSE(Ticked("friendsButton"));
     // Computer seats need no names.
     EXPECT_FALSE(Shown("playerName (1)"));
+    EXPECT_FALSE(Shown("namesCaption"));
 }
 
 TEST_F(PreferenceTest, AColourItemAloneAnnouncesAndOnlyTheStoringItemStores) {

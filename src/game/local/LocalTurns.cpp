@@ -1,5 +1,7 @@
 #include "game/local/LocalTurns.h"
 
+#include <algorithm>
+
 #include "game/board/GameController.h"
 #include "game/board/Player.h"
 #include "game/board/PlayerProfile.h"
@@ -44,6 +46,14 @@ void LocalTurns::LateUpdate() {
 void LocalTurns::AssignSeats() {
     assigned_ = true;
     if (!controller) return;
+    // The dice of a seat nobody sits in would still show its face.
+    for (engine::GameObject* seat : controller->fourplayers) {
+        Player* p = seat ? seat->GetComponent<Player>() : nullptr;
+        const auto& taking = controller->currentPlayers;
+        if (!p || !p->profile || std::find(taking.begin(), taking.end(), seat) != taking.end()) continue;
+        for (engine::Button* b : p->profile->diceButton)
+            if (b) b->gameObject()->SetActive(false);
+    }
     for (std::size_t i = 0; i < controller->currentPlayers.size(); ++i) {
         engine::GameObject* seat = controller->currentPlayers[i];
         Player* p = seat ? seat->GetComponent<Player>() : nullptr;

@@ -61,6 +61,7 @@ PlayerLocalPreference* PlayerLocalPreference::instance() { return g_instance.get
 
 void PlayerLocalPreference::VisitRefs(const engine::RefVisitor& v) {
     v(savebutton);
+    v(nameSection);
     for (auto*& f : playerName) v(f);
 }
 
@@ -103,6 +104,7 @@ void PlayerLocalPreference::Announce() {
 
 void PlayerLocalPreference::RefreshNameFields() {
     const std::size_t seats = static_cast<std::size_t>(player_) + 2;
+    if (nameSection) nameSection->SetActive(opponents == LocalOpponents::Friends);
     for (std::size_t i = 0; i < playerName.size(); ++i)
         if (playerName[i]) playerName[i]->gameObject()->SetActive(opponents == LocalOpponents::Friends && i < seats);
 }

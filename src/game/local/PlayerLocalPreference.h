@@ -9,6 +9,7 @@
 
 namespace engine {
 class Button;
+class GameObject;
 class InputField;
 }  // namespace engine
 
@@ -26,6 +27,7 @@ class PlayerLocalPreference : public engine::Component {
     TotalPlayer player_ = TotalPlayer::TWO;
     LocalOpponents opponents = LocalOpponents::Friends;
     std::vector<engine::InputField*> playerName;  // one per seat, in seating order
+    engine::GameObject* nameSection = nullptr;    // the names' caption, shown with the fields
 
     static inline engine::Event<TokenColor> OnColorSet;
     static inline engine::Event<TotalPlayer> OnPlayerSet;

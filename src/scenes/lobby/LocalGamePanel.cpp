@@ -63,19 +63,21 @@ engine::Button* Choice(GameObject* parent, const std::string& name, const std::s
     return button;
 }
 
-void Caption(GameObject* card, const std::string& name, const std::string& text, float y) {
-    Label(card, name, text, 24, {0, y}, {560, 36}, FontStyle::Bold, colors::kTextDim);
+GameObject* Caption(GameObject* card, const std::string& name, const std::string& text, float y) {
+    return Label(card, name, text, 24, {0, y}, {560, 36}, FontStyle::Bold, colors::kTextDim)->gameObject();
 }
 
 }  // namespace
 
 Panel* BuildLocalGameEntry(GameObject* homePage, GameObject* canvas) {
     engine::Button* entry = kit::MakeButton(homePage, "localGameButton", "PLAY OFFLINE", kit::kOrangeButton);
-    Place(entry->gameObject(), {0, -468}, {680, 64});
-    Place(entry->Label()->gameObject(), {40, 0}, {560, 50});
+    Place(entry->gameObject(), {0, -458}, {672, 58});
+    Place(entry->Label()->gameObject(), {-100, 0}, {300, 46});
     entry->Label()->fontSize = 28;
-    Picture(entry->gameObject(), "icon", "dice_6", {-300, 0}, {46, 46});
-    Label(entry->gameObject(), "subtitleText", "Friends or Computer", 20, {210, 0}, {220, 40});
+    entry->Label()->alignment = engine::TextAnchor::MiddleLeft;
+    Picture(entry->gameObject(), "icon", "dice_6", {-296, 0}, {44, 44});
+    engine::Text* hint = Label(entry->gameObject(), "subtitleText", "Friends or Computer", 22, {180, 0}, {280, 40});
+    hint->alignment = engine::TextAnchor::MiddleRight;
 
     GameObject* root = kit::Stretch(engine::NewObject("localGamePanel", canvas));
     kit::Stretch(kit::MakeImage(root, "veil", "", colors::kBackdrop)->gameObject());
@@ -158,7 +160,7 @@ Panel* BuildLocalGameEntry(GameObject* homePage, GameObject* canvas) {
         button->onClick.AddListener([stored] { stored->OnTokenColorSelect(); });
     }
 
-    Caption(card, "namesCaption", "Names", -122);
+    prefs->nameSection = Caption(card, "namesCaption", "Names", -122);
     for (int i = 0; i < 4; ++i) {
         const std::string name = "playerName (" + std::to_string(i + 1) + ")";
         auto* field = kit::MakeInputField(card, name, "Player " + std::to_string(i + 1));
