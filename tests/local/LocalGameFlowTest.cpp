@@ -152,3 +152,27 @@ TEST_F(ComputerGameTest, LeavingMidGameAsksFirstAndThenReturnsToTheLobby) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FriendsGameTest, AThreePlayerGameShowsItsResultWhenTheSecondPlayerFinishes) {
+    UserStats::totalPlayer = TotalPlayer::THREE;
+    UserStats::locaPlayerNames = {"Ravi", "Meena", "Arjun", "Kavya"};
+    Load("Main");
+    // Each finish as the rules see it: the mover's fourth token has come home.
+    Seated(1)->totalHomeCount = 4;
+    GameController::CheckPlayerOnSamePoint(Seated(1), -5, true);
+    Run(1);
+    EXPECT_FALSE(Shown("winPopup"));
+    EXPECT_FALSE(controller()->isGameOver);
+    Seated(2)->totalHomeCount = 4;
+    GameController::CheckPlayerOnSamePoint(Seated(2), -5, true);
+    Run(1);
+    EXPECT_TRUE(controller()->isGameOver);
+    ASSERT_TRUE(Shown("winPopup"));
+    EXPECT_EQ(Find("rowTemplate (1)")->Find("usernameText")->GetComponent<engine::Text>()->text, "Meena");
+    EXPECT_EQ(Find("rowTemplate (2)")->Find("usernameText")->GetComponent<engine::Text>()->text, "Arjun");
+    EXPECT_EQ(Find("rowTemplate (3)"), nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
+#include "util/Rand.h"
 
 GameAnimation::GameAnimation(const GameAnimation& other)
     : Component(other),
@@ -188,6 +189,47 @@ void TransformAnimation::VisitRefs(const engine::RefVisitor& v) {
     v(startPoint.refTransform);
     v(endPoint.refTransform);
     for (auto*& t : targets) v(t);
+}
+
+void RectAnimation::Blend(float f) {
+    if (!startRect || !endRect) return;
+    f = std::clamp(f, 0.f, 1.f);
+    const engine::RectLayout& a = startRect->rect();
+    const engine::RectLayout& b = endRect->rect();
+    for (engine::GameObject* t : targets) {
+        if (!t) continue;
+        if (size) t->rect().sizeDelta = a.sizeDelta + (b.sizeDelta - a.sizeDelta) * f;
+        if (position) t->SetPosition(engine::Vec3::Lerp(startRect->position(), endRect->position(), f));
+        if (eulers) t->SetEulerAngles(engine::Vec3::Lerp(startRect->eulerAngles(), endRect->eulerAngles(), f));
+        if (scale) t->SetLocalScale(engine::Vec3::Lerp(startRect->localScale(), endRect->localScale(), f));
+    }
+}
+
+void RectAnimation::VisitRefs(const engine::RefVisitor& v) {
+    v(startRect);
+    v(endRect);
+    for (auto*& t : targets) v(t);
+}
+
+void ImageScrollAnimation::Blend(float f) {
+    if (!image1 || !image2 || !image3) return;
+    if (f < last_ && !collection.sprites.empty()) {
+        image3->sprite = image1->sprite;
+        image2->sprite = Rand::GetFromArray(collection.sprites);
+        image1->sprite = Rand::GetFromArray(collection.sprites);
+    }
+    last_ = f;
+    engine::GameObject* reel = image1->gameObject()->parent();
+    if (!reel) return;
+    const engine::Vec2 from = image1->gameObject()->rect().anchoredPosition;
+    const engine::Vec2 to = image3->gameObject()->rect().anchoredPosition;
+    reel->rect().anchoredPosition = from + (to - from) * f;
+}
+
+void ImageScrollAnimation::VisitRefs(const engine::RefVisitor& v) {
+    v(image1);
+    v(image2);
+    v(image3);
 }
 
 float GameAnimationMixer::Entry::RelativeValue(float f) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/SpriteCollection.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -141,6 +142,39 @@ class TransformAnimation : public GameAnimation {
 
   private:
     void ReadKeyPoint(KeyPoint& k) const;
+};
+
+// Moves, sizes, turns and scales targets between two reference rectangles (f clamped to 0–1):
+// size, world position, Euler angles and local scale, each when its flag is set.
+class RectAnimation : public GameAnimation {
+    LUDO_COMPONENT(RectAnimation)
+  public:
+    engine::GameObject* startRect = nullptr;
+    engine::GameObject* endRect = nullptr;
+    bool size = true;
+    bool position = true;
+    bool eulers = false;
+    bool scale = false;
+    std::vector<engine::GameObject*> targets;
+    void Blend(float f) override;
+    void VisitRefs(const engine::RefVisitor& v) override;
+};
+
+// A reel of three pictures: each new run (a value below the last one) shifts image1's picture to
+// image3 and gives image1 and image2 random pictures of the collection; the value then slides
+// image1's parent from image1's place to image3's.
+class ImageScrollAnimation : public GameAnimation {
+    LUDO_COMPONENT(ImageScrollAnimation)
+  public:
+    SpriteCollection collection;
+    engine::Image* image1 = nullptr;
+    engine::Image* image2 = nullptr;
+    engine::Image* image3 = nullptr;
+    void Blend(float f) override;
+    void VisitRefs(const engine::RefVisitor& v) override;
+
+  private:
+    float last_ = 0;
 };
 
 // Plays child animations over parts of its own range.
