@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/art/PixelImage.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/ui/Image.h"
 #include "ui/anim/GameAnimation.h"
 #include "ui/anim/SheetAnimation.h"
+#include "ui/anim/TransformAnimator.h"
 #include "util/Rand.h"
 
 namespace {
@@ -130,6 +133,51 @@ TEST_F(FramePlayersTest, TheReelDealsNewPicturesWhenANewRunBegins) {
     EXPECT_NE(reel->image1->sprite, "first");
     EXPECT_NE(reel->image2->sprite, "");
     EXPECT_FLOAT_EQ(strip->rect().anchoredPosition.y, -20);
+}
+
+}  // namespace
+
+namespace {
+
+struct TurnCase {
+    float from, to, f, expected;
+};
+
+TEST(TransformAnimatorTest, TurnsBlendTheShorterWayAndOvershootPastTheEnds) {
+    // Past the ends the blend overshoots, less than the straight angle would (124.28 rather than 135).
+    const TurnCase cases[] = {{0, 90, 0, 0},          {0, 90, 1, 90},          {0, 90, 0.5f, 45},    {350, 10, 0.5f, 0},
+                              {0, 90, 1.5f, 124.28f}, {0, 90, -0.5f, -34.28f}, {0, 90, 0.25f, 21.6f}};
+    for (const TurnCase& c : cases) {
+        // The same turn may come back as another multiple of 360.
+        const float got = std::remainder(TransformAnimator::NlerpAngle(c.from, c.to, c.f) - c.expected, 360.f);
+        EXPECT_NEAR(got, 0, 0.01) << c.from << "->" << c.to << " at " << c.f;
+    }
+}
+
+TEST_F(FramePlayersTest, TransformAnimatorFollowsItsSourcesBetweenTheStatesAroundTheValue) {
+    auto* anim = Make<TransformAnimator>("anim");
+    engine::GameObject* s0 = engine.CreateObject("s0");
+    engine::GameObject* s1 = engine.CreateObject("s1");
+    engine::GameObject* s2 = engine.CreateObject("s2");
+    engine::GameObject* t = engine.CreateObject("t");
+    s0->SetPosition({0, 0, 0});
+    s1->SetPosition({100, 0, 0});
+    s2->SetPosition({100, 100, 0});
+    s2->SetLocalScale({3, 3, 1});
+    anim->properties.position = Space::Global;
+    anim->properties.scale = Space::Local;
+    anim->properties.states = {{}, {}, {}};
+    anim->properties.states[0].value = 0;
+    anim->properties.states[0].source = s0;
+    anim->properties.states[1].value = 0.5f;
+    anim->properties.states[1].source = s1;
+    anim->properties.states[2].value = 1;
+    anim->properties.states[2].source = s2;
+    anim->components = {t};
+    anim->SetValue(0.75f);  // halfway between the second and third states
+    EXPECT_NEAR(t->position().x, 100, 1e-3);
+    EXPECT_NEAR(t->position().y, 50, 1e-3);
+    EXPECT_NEAR(t->localScale().x, 2, 1e-5);
 }
 
 }  // namespace
