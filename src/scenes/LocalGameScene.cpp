@@ -97,13 +97,13 @@ void BuildResultScreen(GameObject* canvas, const BuiltBoard& board) {
     GameObject* popup = Stretch(Child(canvas, "winPopup"));
     Stretch(kit::MakeImage(popup, "backdrop", "", Color(0.02f, 0.03f, 0.1f, 0.92f))->gameObject());
     result->winPopup = popup;
-    Place(kit::MakePanel(popup, "card", {660, 980}), {0, -20});
-    Picture(popup, "trophy", "trophy", {0, 330}, {200, 200});
-    Label(popup, "title", "Game Over", 48, {0, 190}, {560, 64}, engine::FontStyle::Bold, colors::kTitle);
-    Label(popup, "rankCaption", "Final places", 24, {0, 136}, {560, 36}, engine::FontStyle::Normal, colors::kTextDim);
+    Place(kit::MakePanel(popup, "card", {660, 860}), {0, -10});
+    Picture(popup, "trophy", "trophy", {0, 300}, {200, 200});
+    Label(popup, "title", "Game Over", 48, {0, 170}, {560, 64}, engine::FontStyle::Bold, colors::kTitle);
+    Label(popup, "rankCaption", "Final places", 24, {0, 118}, {560, 36}, engine::FontStyle::Normal, colors::kTextDim);
     for (int i = 0; i < 3; ++i) {
         GameObject* p = Place(Child(popup, i == 0 ? std::string("system") : "system (" + std::to_string(i + 1) + ")"),
-                              {-200.f + 200.f * static_cast<float>(i), 360}, {10, 10});
+                              {-200.f + 200.f * static_cast<float>(i), 330}, {10, 10});
         auto* particles = p->AddComponent<engine::ParticleSystem>();
         particles->count = 40;
         particles->duration = 1.6f;
@@ -119,7 +119,7 @@ void BuildResultScreen(GameObject* canvas, const BuiltBoard& board) {
     tmpl->gameObject()->SetActive(false);
     result->rowTemplate = tmpl->gameObject();
     result->menuButton = kit::MakeButton(popup, "menuButton", "Lobby", kit::kGreenButton);
-    Place(result->menuButton->gameObject(), {0, -400}, {320, 92});
+    Place(result->menuButton->gameObject(), {0, -350}, {320, 92});
     popup->SetActive(false);
 }
 

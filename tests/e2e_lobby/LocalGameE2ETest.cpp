@@ -1,9 +1,10 @@
 // The game on one device end to end: the real client, signed in against the real server, opens
 // the offline set-up from the lobby, starts a game against the computer and plays its own turns
-// through the automation interface while the computer plays the other seat by itself.
+// through the automation interface while the computer plays the other seat by itself, to the
+// result and back to the lobby.
 //
-// With LUDO_SCREENSHOT_DIR set, the set-up panel and the board are saved there as
-// local_setup.png and local_game.png.
+// With LUDO_SCREENSHOT_DIR set, the set-up panel, the board and the result are saved there as
+// local_setup.png, local_game.png and local_result.png.
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ class LocalGameE2ETest : public testing::Test {
     std::unique_ptr<DriverClient> ludo_;
 };
 
-TEST_F(LocalGameE2ETest, AGameAgainstTheComputerPassesTurnsBetweenThePersonAndTheComputer) {
+TEST_F(LocalGameE2ETest, AGameAgainstTheComputerIsPlayedToItsResultAndBackToTheLobby) {
     WaitText("nicknameText", kNickname);
     Tap("localGameButton");
     Tap("computerButton");
@@ -108,13 +109,14 @@ TEST_F(LocalGameE2ETest, AGameAgainstTheComputerPassesTurnsBetweenThePersonAndTh
     WaitText("Seat0/profile/usernameText", kNickname);
     WaitText("Seat2/profile/usernameText", "Computer 1");
 
-    // Turns pass both ways: the person's seat rolls when the test taps its dice, the computer's
-    // seat by itself. Counted as changes of the seat whose "turn" label shows.
+    // The game is played to its end: the person's seat rolls when the test taps its dice and
+    // moves a marked token when there is a choice; the computer's seat plays by itself. Turns are
+    // counted as changes of the seat whose "turn" label shows. At most an hour of game time.
     int personTurns = 0;
     int computerTurns = 0;
     std::string last;
     bool screenshot = false;
-    for (int i = 0; i < 400 && (personTurns < 3 || computerTurns < 3); ++i) {
+    for (int i = 0; i < 3600 && !Visible("winPopup"); ++i) {
         const std::string now = Visible("Seat0/profile/myObjects")            ? "person"
                                 : Visible("Seat2/profile/otherPlayerObjects") ? "computer"
                                                                               : last;
@@ -123,31 +125,48 @@ TEST_F(LocalGameE2ETest, AGameAgainstTheComputerPassesTurnsBetweenThePersonAndTh
             computerTurns += now == "computer";
             last = now;
         }
-        const Json dice = First("Seat0/diceButton");
-        if (now == "person" && dice.value("interactable", false)) {
+        if (now == "person" && First("Seat0/diceButton").value("interactable", false)) {
             Tap("Seat0/diceButton");
             if (!screenshot) {
                 screenshot = true;
                 Screenshot("local_game.png");
             }
         }
-        // Several tokens can move: the person picks the first one that takes a tap.
-        if (now == "person" && !dice.value("interactable", false))
-            for (int v = 0; v < 4; ++v) {
-                const Json token = First("Seat0Token" + std::to_string(v));
-                if (token.value("visible", false) && token.value("interactable", false)) {
-                    Tap("Seat0Token" + std::to_string(v));
-                    break;
-                }
+        for (int v = 0; v < 4; ++v) {
+            const std::string token = "Seat0Token" + std::to_string(v);
+            if (Visible(token + "/tokenIndicator") && First(token).value("interactable", false)) {
+                Tap(token);
+                break;
             }
+        }
         // The computer's dice is never offered to the person.
         ASSERT_FALSE(First("Seat2/diceButton").value("interactable", true));
-        ludo_->Step(0.5);
+        ludo_->Step(1);
     }
+    ASSERT_TRUE(Visible("winPopup")) << personTurns << " turns of the person, " << computerTurns << " of the computer";
     EXPECT_GE(personTurns, 3);
     EXPECT_GE(computerTurns, 3);
-    EXPECT_EQ(ludo_->Scene(), "MultiplayerBot");
+    ASSERT_TRUE(Visible("rowTemplate (1)"));
+    const std::string winner = First("rowTemplate (1)/usernameText").value("text", std::string());
+    EXPECT_TRUE(winner == kNickname || winner == "Computer 1") << winner;
+    Screenshot("local_result.png");
+    Tap("menuButton");
+    ASSERT_TRUE(ludo_->WaitScene("Lobby", 20)["ok"]);
+    WaitText("nicknameText", kNickname);
+}
 
+TEST_F(LocalGameE2ETest, LeavingAGameOnTheDeviceAsksFirstAndReturnsToTheLobby) {
+    WaitText("nicknameText", kNickname);
+    Tap("localGameButton");
+    Tap("savebutton");
+    ASSERT_TRUE(ludo_->WaitScene("Main", 20)["ok"]);
+    WaitText("Seat0/profile/usernameText", "Player 1");
+    WaitText("Seat2/profile/usernameText", "Player 2");
+    Tap("exitButton");
+    WaitText("Popup/titleText", "Leave Game");
+    Tap(Json{{"label", "Stay"}});
+    ludo_->Step(0.5);
+    EXPECT_EQ(ludo_->Scene(), "Main");
     Tap("exitButton");
     Tap(Json{{"label", "Leave"}});
     ASSERT_TRUE(ludo_->WaitScene("Lobby", 20)["ok"]);

@@ -98,14 +98,25 @@ TEST_F(ComputerGameTest, AWholeGameAgainstTheComputerEndsWithTheResultAndLeadsBa
     EXPECT_EQ(computer->nickName(), "Computer 1");
 
     int personRolls = 0;
+    int choices = 0;
     int computerFurthest = 0;
     // The person rolls as soon as the dice can be tapped and taps a playable token when asked;
     // the computer is never touched. At most two hours of game time.
     for (int frame = 0; frame < 2 * 3600 * 30 && !Shown("winPopup"); ++frame) {
         engine.Step(1.0 / 30);
         if (person->isMyturn && Tap(person->profile->diceButton[0]->gameObject())) ++personRolls;
+        // A choice between tokens: exactly the movable ones are marked, and the person taps a marked one.
+        int marked = 0;
+        for (Tokens* t : person->tokens) {
+            const bool shown = t->tokenIndicator->activeInHierarchy();
+            marked += shown;
+            if (person->isMyturn && !person->profile->diceButton[0]->interactable && !t->home) {
+                ASSERT_EQ(shown, t->canPlay && t->gameObject()->activeInHierarchy());
+            }
+        }
+        if (marked > 1) ++choices;
         for (Tokens* t : person->tokens)
-            if (person->isMyturn && t->canPlay && Tap(t->gameObject())) break;
+            if (person->isMyturn && t->tokenIndicator->activeInHierarchy() && Tap(t->gameObject())) break;
         for (Tokens* t : computer->tokens) computerFurthest = std::max(computerFurthest, t->currentIndex());
         // The computer's dice never becomes tappable.
         ASSERT_FALSE(computer->profile->diceButton[0]->interactable);
@@ -114,6 +125,7 @@ TEST_F(ComputerGameTest, AWholeGameAgainstTheComputerEndsWithTheResultAndLeadsBa
     ASSERT_TRUE(Shown("winPopup"));
     EXPECT_TRUE(controller()->isGameOver);
     EXPECT_GT(personRolls, 5);
+    EXPECT_GT(choices, 0) << "the person never had to choose between tokens";
     EXPECT_GT(computerFurthest, 0) << "the computer never moved a token by itself";
     ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(finishes[0].second, 1);

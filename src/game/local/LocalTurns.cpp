@@ -5,6 +5,7 @@
 #include "game/board/GameController.h"
 #include "game/board/Player.h"
 #include "game/board/PlayerProfile.h"
+#include "game/board/Tokens.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
 
@@ -40,6 +41,16 @@ void LocalTurns::LateUpdate() {
         if (!p || !p->profile) continue;
         const bool mayRoll = p == offered_ && !rolled_ && p->isMyturn && !controller->isGameOver;
         if (!mayRoll) p->profile->SetDiceButtonsInteractable(false);
+    }
+    // After the person's roll, while the choice is theirs: the tokens that may move are marked and
+    // take taps, the others do not. A tap on one ends the choice (the seat's tokens go back to rest).
+    if (offered_ && rolled_ && offered_->isMyturn) {
+        for (Tokens* t : offered_->tokens) {
+            if (!t) continue;
+            const bool pick = t->canPlay && !t->home && t->gameObject()->activeInHierarchy();
+            t->MakeInteractable(pick);
+            if (t->tokenIndicator) t->tokenIndicator->SetActive(pick);
+        }
     }
 }
 

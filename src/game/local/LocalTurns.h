@@ -33,6 +33,7 @@ class LocalTurns : public engine::Component {
     void OnDisable() override;
     // The rules unlock the mover's dice after every move, also when its turn is over; only the
     // person whose turn was offered and who has not rolled yet keeps a dice that takes taps.
+    // After that person's roll, their movable tokens are marked.
     void LateUpdate() override;
 
   private:
