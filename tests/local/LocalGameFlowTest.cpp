@@ -80,32 +80,44 @@ TEST_F(FriendsGameTest, OnlyTheSeatInTurnCanRollAndItsLabelSaysSo) {
 
 class ComputerGameTest : public LocalTest {};
 
-TEST_F(ComputerGameTest, AWholeGameAgainstTheComputerEndsWithTheResultAndLeadsBackToTheLobby) {
-    UserStats::totalPlayer = TotalPlayer::TWO;
-    UserStats::tokenColor = TokenColor::BLUE;
+struct WholeGameCase {
+    TotalPlayer count;
+    TokenColor colour;
+    unsigned seed;
+};
+
+class WholeComputerGameTest : public LocalTest, public testing::WithParamInterface<WholeGameCase> {};
+
+TEST_P(WholeComputerGameTest, EndsWithTheResultInFinishingOrderAndLeadsBackToTheLobby) {
+    const WholeGameCase& c = GetParam();
+    UserStats::totalPlayer = c.count;
+    UserStats::tokenColor = c.colour;
     UserStats::locaPlayerNames.clear();  // came straight from a table: the scene names the seats
-    Rand::Seed(20240601);
+    Rand::Seed(c.seed);
     std::vector<std::pair<std::string, int>> finishes;
     const int winListener = GameController::OnPlayerWin.AddListener(
         [&finishes](const std::string& name, int place, TokenColor) { finishes.emplace_back(name, place); });
     Load("MultiplayerBot");
+    const std::size_t seats = controller()->currentPlayers.size();
+    ASSERT_EQ(seats, static_cast<std::size_t>(c.count) + 2);
     Player* person = Seated(0);
-    Player* computer = Seated(1);
-    ASSERT_NE(computer, nullptr);
     EXPECT_EQ(person->playerType, PlayerType::Player);
     EXPECT_EQ(person->nickName(), "Alice");
-    EXPECT_EQ(computer->playerType, PlayerType::COM);
-    EXPECT_EQ(computer->nickName(), "Computer 1");
+    EXPECT_EQ(person->color_, c.colour);
+    for (std::size_t i = 1; i < seats; ++i) {
+        EXPECT_EQ(Seated(i)->playerType, PlayerType::COM);
+        EXPECT_EQ(Seated(i)->nickName(), "Computer " + std::to_string(i));
+    }
 
     int personRolls = 0;
     int choices = 0;
-    int computerFurthest = 0;
-    // The person rolls as soon as the dice can be tapped and taps a playable token when asked;
-    // the computer is never touched. At most two hours of game time.
-    for (int frame = 0; frame < 2 * 3600 * 30 && !Shown("winPopup"); ++frame) {
+    std::vector<int> furthest(seats, 0);
+    // The person rolls as soon as the dice can be tapped and taps a marked token when asked; the
+    // computer seats are never touched. At most three hours of game time.
+    for (int frame = 0; frame < 3 * 3600 * 30 && !Shown("winPopup"); ++frame) {
         engine.Step(1.0 / 30);
         if (person->isMyturn && Tap(person->profile->diceButton[0]->gameObject())) ++personRolls;
-        // A choice between tokens: exactly the movable ones are marked, and the person taps a marked one.
+        // A choice between tokens: exactly the movable ones are marked.
         int marked = 0;
         for (Tokens* t : person->tokens) {
             const bool shown = t->tokenIndicator->activeInHierarchy();
@@ -117,35 +129,51 @@ TEST_F(ComputerGameTest, AWholeGameAgainstTheComputerEndsWithTheResultAndLeadsBa
         if (marked > 1) ++choices;
         for (Tokens* t : person->tokens)
             if (person->isMyturn && t->tokenIndicator->activeInHierarchy() && Tap(t->gameObject())) break;
-        for (Tokens* t : computer->tokens) computerFurthest = std::max(computerFurthest, t->currentIndex());
-        // The computer's dice never becomes tappable.
-        ASSERT_FALSE(computer->profile->diceButton[0]->interactable);
+        for (std::size_t i = 1; i < seats; ++i) {
+            for (Tokens* t : Seated(i)->tokens) furthest[i] = std::max(furthest[i], t->currentIndex());
+            // A computer's dice never becomes tappable.
+            ASSERT_FALSE(Seated(i)->profile->diceButton[0]->interactable) << i;
+        }
     }
     GameController::OnPlayerWin.RemoveListener(winListener);
     ASSERT_TRUE(Shown("winPopup"));
     EXPECT_TRUE(controller()->isGameOver);
     EXPECT_GT(personRolls, 5);
     EXPECT_GT(choices, 0) << "the person never had to choose between tokens";
-    EXPECT_GT(computerFurthest, 0) << "the computer never moved a token by itself";
-    ASSERT_EQ(finishes.size(), 1u);
-    EXPECT_EQ(finishes[0].second, 1);
-    Player* winner = person->isWinner() ? person : computer;
-    EXPECT_EQ(winner->totalHomeCount, 4);
-    EXPECT_EQ(finishes[0].first, winner->username());
-    engine::GameObject* row = Find("rowTemplate (1)");
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->Find("usernameText")->GetComponent<engine::Text>()->text, winner->nickName());
-    EXPECT_EQ(Find("rowTemplate (2)"), nullptr);
+    for (std::size_t i = 1; i < seats; ++i) EXPECT_GT(furthest[i], 0) << "computer " << i << " never moved";
+
+    // Every seat but one finished, in order; the result lists them so.
+    ASSERT_EQ(finishes.size(), seats - 1);
+    for (std::size_t k = 0; k < finishes.size(); ++k) {
+        EXPECT_EQ(finishes[k].second, static_cast<int>(k) + 1);
+        Player* finisher = nullptr;
+        for (std::size_t i = 0; i < seats; ++i)
+            if (Seated(i)->username() == finishes[k].first) finisher = Seated(i);
+        ASSERT_NE(finisher, nullptr) << finishes[k].first;
+        EXPECT_EQ(finisher->totalHomeCount, 4);
+        EXPECT_EQ(finisher->rank, static_cast<int>(k) + 1);
+        engine::GameObject* row = Find("rowTemplate (" + std::to_string(k + 1) + ")");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Find("usernameText")->GetComponent<engine::Text>()->text, finisher->nickName());
+    }
+    EXPECT_EQ(Find("rowTemplate (" + std::to_string(seats) + ")"), nullptr);
 
     // No turn starts once the game is over.
-    const bool personInTurn = person->isMyturn;
+    std::vector<bool> inTurn;
+    for (std::size_t i = 0; i < seats; ++i) inTurn.push_back(Seated(i)->isMyturn);
     Run(30);
-    EXPECT_EQ(person->isMyturn, personInTurn);
+    for (std::size_t i = 0; i < seats; ++i) EXPECT_EQ(Seated(i)->isMyturn, inTurn[i]);
     ASSERT_TRUE(Tap("menuButton"));
     engine.Step(local_test::kFrame);
     engine.Step(local_test::kFrame);
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }
+
+INSTANTIATE_TEST_SUITE_P(Games, WholeComputerGameTest,
+                         testing::Values(WholeGameCase{TotalPlayer::TWO, TokenColor::BLUE, 20240601},
+                                         WholeGameCase{TotalPlayer::TWO, TokenColor::RED, 7},
+                                         WholeGameCase{TotalPlayer::THREE, TokenColor::GREEN, 99},
+                                         WholeGameCase{TotalPlayer::FOUR, TokenColor::YELLOW, 12345}));
 
 TEST_F(ComputerGameTest, LeavingMidGameAsksFirstAndThenReturnsToTheLobby) {
     Load("MultiplayerBot");

@@ -1,5 +1,7 @@
 #include "game/session/OnWinner.h"
 
+#include <algorithm>
+
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardSupport.h"
 #include "game/board/GameController.h"
@@ -165,8 +167,13 @@ void OnWinner::OnPlayerWin(const std::string& /*userName*/, int /*winnerCount*/,
         if (p->isWinner()) ++winners;
     }
     if (seated < 2 || winners != seated - 1) return;
-    for (Player* p : players) {
-        if (!p || p->username().empty() || !p->isWinner()) continue;
+    // Rows in finishing order, whatever the seats' order.
+    std::vector<Player*> finishers;
+    for (Player* p : players)
+        if (p && !p->username().empty() && p->isWinner()) finishers.push_back(p);
+    std::stable_sort(finishers.begin(), finishers.end(),
+                     [](const Player* a, const Player* b) { return a->rank < b->rank; });
+    for (Player* p : finishers) {
         if (WinnerItemList* item = MakeRow()) {
             item->SetUsername(p->nickName());
             item->SetWinPlace(p->rank);
