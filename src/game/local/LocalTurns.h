@@ -19,6 +19,11 @@ class Player;
 class LocalTurns : public engine::Component {
     LUDO_COMPONENT(LocalTurns)
   public:
+    LocalTurns() = default;
+    // A copy starts with no turn offered and no listeners of its own.
+    LocalTurns(const LocalTurns& other)
+        : Component(other), controller(other.controller), opponents(other.opponents), ownAvatar(other.ownAvatar) {}
+
     GameController* controller = nullptr;
     LocalOpponents opponents = LocalOpponents::Friends;
     int ownAvatar = 0;  // the person's avatar on the first seat
