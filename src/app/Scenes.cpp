@@ -4,6 +4,7 @@
 #include "scenes/DialogTestScene.h"
 #include "scenes/DriverProbeScene.h"
 #include "scenes/LobbyScene.h"
+#include "scenes/LocalGameScene.h"
 #include "scenes/LoginScene.h"
 #include "scenes/LudoScene.h"
 #include "scenes/StartScene.h"
@@ -17,6 +18,8 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("Lobby", scenes::BuildLobbyScene);
     engine.RegisterScene(scenes::kLudoScene, scenes::BuildLudoScene);
     engine.RegisterScene(scenes::kTournamentScene, scenes::BuildTournamentScene);
+    engine.RegisterScene(scenes::kLocalGameScene, scenes::BuildLocalGameScene);
+    engine.RegisterScene(scenes::kComputerGameScene, scenes::BuildComputerGameScene);
     // Reached only with --scene; shows each kind of dialog for the automation tests.
     engine.RegisterScene(scenes::kDialogTestScene, scenes::BuildDialogTestScene);
     engine.RegisterScene(scenes::kDriverProbeScene, scenes::BuildDriverProbeScene);

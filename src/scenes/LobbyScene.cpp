@@ -20,6 +20,7 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/CommunityPanels.h"
 #include "scenes/lobby/ContestPanels.h"
+#include "scenes/lobby/LocalGamePanel.h"
 #include "scenes/lobby/ProfilePanel.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
@@ -480,6 +481,7 @@ void BuildLobbyScene() {
     BuildContestEntries(canvas, home);
     BuildWithdrawScreens(canvas, wallet);
 
+    BuildLocalGameEntry(home, canvas);
     kit::AddDialogs(canvas);
 }
 

@@ -153,6 +153,7 @@ engine::Routine GameController::DistibuteTurn(Player* player) {
             if (o) o->SetActive(true);
         profile->OnDiceShow();
     }
+    OnTurnStarted.Invoke(player);
     float counter = 1;
     while (counter < static_cast<float>(turnTIme) && !breakTurn) {
         co_await engine::NextFrame();

@@ -43,6 +43,9 @@ class GameController : public engine::Component {
     // Raised when a local player finishes: user name, finishing place, colour.
     static inline engine::Event<const std::string&, int, TokenColor> OnPlayerWin;
     static inline engine::Event<> onGameover;
+    // Raised when a local turn starts (also when the same player plays again), once the turn
+    // indicators and the dice are shown; whoever plays that seat acts on it.
+    static inline engine::Event<Player*> OnTurnStarted;
 
     // The controller of the scene (set when it is enabled); null when there is none.
     static GameController* instance();

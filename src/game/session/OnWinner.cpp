@@ -1,5 +1,7 @@
 #include "game/session/OnWinner.h"
 
+#include <algorithm>
+
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardSupport.h"
 #include "game/board/GameController.h"
@@ -156,12 +158,22 @@ engine::Routine OnWinner::LeaveAfterResult() {
 }
 
 void OnWinner::OnPlayerWin(const std::string& /*userName*/, int /*winnerCount*/, TokenColor /*color*/) {
+    // The result shows when every seat taking part but one has finished (two, three or four seats).
     int winners = 0;
-    for (Player* p : players)
-        if (p && p->isWinner()) ++winners;
-    if (winners != (UserStats::totalPlayer == TotalPlayer::FOUR ? 3 : 1)) return;
+    int seated = 0;
     for (Player* p : players) {
-        if (!p || p->username().empty() || !p->isWinner()) continue;
+        if (!p || p->username().empty()) continue;
+        ++seated;
+        if (p->isWinner()) ++winners;
+    }
+    if (seated < 2 || winners != seated - 1) return;
+    // Rows in finishing order, whatever the seats' order.
+    std::vector<Player*> finishers;
+    for (Player* p : players)
+        if (p && !p->username().empty() && p->isWinner()) finishers.push_back(p);
+    std::stable_sort(finishers.begin(), finishers.end(),
+                     [](const Player* a, const Player* b) { return a->rank < b->rank; });
+    for (Player* p : finishers) {
         if (WinnerItemList* item = MakeRow()) {
             item->SetUsername(p->nickName());
             item->SetWinPlace(p->rank);
