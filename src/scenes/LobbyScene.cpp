@@ -18,6 +18,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "scenes/lobby/LanguagePanel.h"
+#include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -473,6 +475,7 @@ void BuildLobbyScene() {
     for (GameObject* top :
          {tablePanel->gameObject(), depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
+    BuildLanguagePanel(more, canvas)->gameObject()->SetAsLastSibling();
 
     v.lobby->shopPanel = depositPanel;
     v.lobby->bonusPanel = bonusPanel;
@@ -482,6 +485,7 @@ void BuildLobbyScene() {
                                 wallet->Find("walletCard/depositButton")};
     v.tables->depositPanel = depositPanel;
 
+    LocalizeLabels(canvas);
     kit::AddDialogs(canvas);
 }
 
