@@ -9,6 +9,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/localization/Localization.h"
@@ -48,7 +49,9 @@ class LanguageKeyText : public engine::Component {
 
   protected:
     void OnEnable() override {
-        listener_ = Localization::CurrentLanguageUpdated.AddListener([this] { Show(); });
+        listener_ = Localization::CurrentLanguageUpdated.AddListener([self = ComponentRef<LanguageKeyText>(this)] {
+            if (auto* keyText = self.get()) keyText->Show();
+        });
         Show();
     }
     void OnDisable() override { Localization::CurrentLanguageUpdated.RemoveListener(listener_); }

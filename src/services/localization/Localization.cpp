@@ -17,6 +17,8 @@
 #include "util/Rand.h"
 
 Localization* Localization::instance = nullptr;
+engine::GameObject* Localization::instanceObject_ = nullptr;
+std::uint64_t Localization::instanceObjectId_ = 0;
 std::map<std::string, Localization::LanguageData> Localization::languagesDictionary;
 std::string Localization::currentLanguageKey;
 std::string Localization::fallbackLanguageKey = "En-IN";
@@ -122,7 +124,7 @@ void StoreDownloadedLanguage(const std::string& key, const std::string& body,
 }  // namespace
 
 Localization* Localization::Create() {
-    if (instance && !instance->destroyed() && engine::GameObject::IsAlive(instance->gameObject())) return instance;
+    if (Live()) return instance;
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) return nullptr;
     engine::GameObject* object = engine->CreateObject("Localization");
@@ -142,12 +144,20 @@ Localization* Localization::Create() {
     return localization;
 }
 
+bool Localization::Live() {
+    // The object of an earlier engine may be gone without a word; its address is checked first.
+    return instance && engine::GameObject::IsAlive(instanceObject_) && instanceObject_->id() == instanceObjectId_ &&
+           !instance->destroyed();
+}
+
 void Localization::OnEnable() {
-    if (instance && instance != this && !instance->destroyed()) {
+    if (Live() && instance != this) {
         engine::Engine::Current()->Destroy(gameObject());
         return;
     }
     instance = this;
+    instanceObject_ = gameObject();
+    instanceObjectId_ = gameObject()->id();
     engine::Engine::Current()->DontDestroyOnLoad(gameObject());
     if (initialized) return;
     initialized = true;
@@ -274,7 +284,7 @@ void Localization::DownloadNewLanguages(const std::string& listText, std::functi
 }
 
 void Localization::UpdateLanguages(std::function<void(const std::string&)> done) {
-    const std::string url = instance ? instance->languagesListUrl : std::string();
+    const std::string url = Live() ? instance->languagesListUrl : std::string();
     auto download = std::make_shared<ListDownload>();
     download->done = std::move(done);
     if (url.empty()) {
@@ -297,6 +307,8 @@ void Localization::UpdateLanguages(std::function<void(const std::string&)> done)
 
 void Localization::ResetForTests() {
     instance = nullptr;
+    instanceObject_ = nullptr;
+    instanceObjectId_ = 0;
     languagesDictionary.clear();
     currentLanguageKey.clear();
     fallbackLanguageKey = "En-IN";

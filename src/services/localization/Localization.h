@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -7,6 +8,10 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+
+namespace engine {
+class GameObject;
+}
 
 // The string tables of the screens. Languages are JSON objects mapping text keys to texts, with
 // the members "Lang_Key" (the language key) and "Lang_Rev" (its revision). Some are packed with
@@ -76,4 +81,10 @@ class Localization : public engine::Component {
   protected:
     void OnEnable() override;
     void OnDestroy() override;
+
+  private:
+    // Whether `instance` is a live component of a live object.
+    static bool Live();
+    static engine::GameObject* instanceObject_;
+    static std::uint64_t instanceObjectId_;
 };

@@ -2,12 +2,15 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Dropdown.h"
+#include "services/CommonHost.h"
 #include "services/localization/Localization.h"
 
 void LocalizationDropDown::OnEnable() {
     if (!ddComp) ddComp = GetComponent<engine::Dropdown>();
     if (!ddComp) return;
-    languageListener_ = Localization::NewLanguageAdded.AddListener([this] { Fill(); });
+    languageListener_ = Localization::NewLanguageAdded.AddListener([self = ComponentRef<LocalizationDropDown>(this)] {
+        if (auto* dropDown = self.get()) dropDown->Fill();
+    });
     ddComp->onValueChanged.AddListener([this](int index) {
         if (!ddComp || index < 0 || index >= static_cast<int>(ddComp->options.size())) return;
         Localization::SetCurrentLanguage(ddComp->options[static_cast<std::size_t>(index)]);

@@ -7,12 +7,16 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "services/CommonHost.h"
 #include "services/localization/Localization.h"
 
 void LocalizedText::OnEnable() {
     if (!textComp) textComp = GetComponent<engine::Text>();
     if (!textComp) return;
-    listener_ = Localization::CurrentLanguageUpdated.AddListener([this] { UpdateText(); });
+    // A weak reference: an engine torn down without disabling its objects leaves no dangling call.
+    listener_ = Localization::CurrentLanguageUpdated.AddListener([self = ComponentRef<LocalizedText>(this)] {
+        if (auto* text = self.get()) text->UpdateText();
+    });
     UpdateText();
 }
 
