@@ -73,8 +73,13 @@ void uImage::OnValueChanged() {
 void uImage::SetUrl(const std::string& u) {
     if (!u.empty() && u == url_) return;
     url_ = u;
+    // No address: the fallback (or nothing) at once. An address: nothing until the picture comes.
+    if (u.empty()) {
+        SetValue("");
+        return;
+    }
     SetValue(Download::Image::TransparentSprite());
-    if (u.empty() || imgComps.empty()) return;
+    if (imgComps.empty()) return;
     std::weak_ptr<int> alive = lifetime_.token;
     Download::Image::ToSpriteCallback(
         u,

@@ -51,6 +51,7 @@ void GameClock::OnEnable() {
     engine::Engine::Current()->DontDestroyOnLoad(gameObject());
     gameObject()->SetName("GameClock");
     instantiated = true;
+    routine_ = {};
     Restart();
 }
 

@@ -88,7 +88,10 @@ void UIClock::StopClock() {
 
 void UIClock::Test() { StartClock(DateTimeExt::Parse(testRefTime)); }
 
-void UIClock::OnEnable() { Restart(); }
+void UIClock::OnEnable() {
+    routine_ = {};  // a copy's handle belongs to the original
+    Restart();
+}
 
 void UIClock::OnDisable() { routine_ = {}; }
 

@@ -29,13 +29,16 @@ void UISwitch::OnEnable() {
 }
 
 void UISwitch::OnDestroy() {
-    if (group) group->RemoveSwitch(this);
+    if (UISwitchGroup* g = joined_.get()) g->RemoveSwitch(this);
 }
 
 void UISwitch::Init() {
     if (init) return;
     init = true;
-    if (group) group->AddSwitch(this);
+    if (group) {
+        group->AddSwitch(this);
+        joined_ = ComponentRef<UISwitchGroup>(group);
+    }
     extensions = gameObject() ? gameObject()->GetComponents<UISwitchExtension>() : std::vector<UISwitchExtension*>{};
     for (UISwitchExtension* e : extensions) e->Init(this);
     for (UISwitchExtension* e : extensions) e->OnSwitchValChanged(_isOn);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+#include "services/CommonHost.h"
 #include "ui/bind/uVar.h"
 
 class UISwitch;
@@ -71,6 +72,8 @@ class UISwitch : public engine::Component, public IuVarHandler<bool> {
 
   private:
     int buttonListener_ = 0;
+    // The group joined, checked before leaving it (the group may go first).
+    ComponentRef<UISwitchGroup> joined_;
 };
 
 // A radio group of switches; with a default switch, one switch is always on.
