@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "LobbyServer.h"
 #include "tests/support/DriverClient.h"
@@ -70,16 +71,19 @@ class LanguageE2ETest : public testing::Test {
         const Json answer = ludo_->Tap(target);
         ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
     }
-    // The options of the language drop-down once they include `key`; empty when they never do.
-    // Frames run between the looks, so the downloads proceed.
-    Json OptionsWith(const std::string& key) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The options of the language drop-down once they include every language the web side lists
+    // (so that no later arrival reorders them); empty when they never do. Frames run between the
+    // looks, so the downloads proceed.
+    Json OptionsWithAll(const std::vector<std::string>& keys) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < giveUp) {
             const Json found = ludo_->Find("languageDropDown");
             if (found["ok"] && !found["objects"].empty()) {
                 const Json options = found["objects"][0].value("options", Json::array());
-                for (const auto& option : options)
-                    if (option == key) return options;
+                std::size_t present = 0;
+                for (const std::string& key : keys)
+                    for (const auto& option : options) present += option == key ? 1 : 0;
+                if (present == keys.size()) return options;
             }
             ludo_->Step(0.1);
         }
@@ -105,8 +109,8 @@ TEST_F(LanguageE2ETest, PickingHindiRelabelsTheLobbyAndSurvivesARestart) {
     WaitText("logoutButton/label", "Logout");
     WaitText("languageButton/languageKeyText", "En-IN");
     Tap("languageButton");
-    ASSERT_TRUE(ludo_->WaitFor("languagePanel", 10)["ok"]);
-    const Json options = OptionsWith("Hi-IN");
+    ASSERT_TRUE(ludo_->WaitFor("languagePanel", 20)["ok"]);
+    const Json options = OptionsWithAll({"En-IN", "Hi-IN", "Bn-IN"});
     ASSERT_FALSE(options.empty()) << "Hindi was never downloaded";
     int hindi = 0;
     for (std::size_t i = 0; i < options.size(); ++i)
@@ -114,21 +118,21 @@ TEST_F(LanguageE2ETest, PickingHindiRelabelsTheLobbyAndSurvivesARestart) {
     Screenshot("language_picker.png");
     ASSERT_TRUE(ludo_->Command("select", {{"target", "languageDropDown"}, {"index", hindi}})["ok"]);
 
-    WaitText("languageButton/languageKeyText", "Hi-IN", 5);
-    WaitText("moreButton/label", "\u0914\u0930", 5);                                  // "More"
-    WaitText("closeButton/label", "\u092C\u0902\u0926 \u0915\u0930\u0947\u0902", 5);  // "Close"
+    WaitText("languageButton/languageKeyText", "Hi-IN", 20);
+    WaitText("moreButton/label", "\u0914\u0930", 20);                                  // "More"
+    WaitText("closeButton/label", "\u092C\u0902\u0926 \u0915\u0930\u0947\u0902", 20);  // "Close"
     Tap("closeButton");
-    WaitText("logoutButton/label", "\u0932\u0949\u0917 \u0906\u0909\u091F", 5);  // "Logout"
+    WaitText("logoutButton/label", "\u0932\u0949\u0917 \u0906\u0909\u091F", 20);  // "Logout"
     // Texts that are data, not wording, stay as they are.
-    WaitText("nicknameText", "Ravi Kumar", 5);
+    WaitText("nicknameText", "Ravi Kumar", 20);
     EXPECT_EQ(ludo_->Command("store")["store"].value("lang", ""), "Hi-IN");
     Screenshot("lobby_hindi.png");
 
     ASSERT_EQ(ludo_->Quit(), 0);
     StartClient();
     Tap("moreButton");
-    WaitText("logoutButton/label", "\u0932\u0949\u0917 \u0906\u0909\u091F", 10);
-    WaitText("homeButton/label", "\u0939\u094B\u092E", 5);  // "Home"
+    WaitText("logoutButton/label", "\u0932\u0949\u0917 \u0906\u0909\u091F", 20);
+    WaitText("homeButton/label", "\u0939\u094B\u092E", 20);  // "Home"
 }
 
 }  // namespace

@@ -203,8 +203,12 @@ std::string Localization::GetString(const std::string& key) {
 }
 
 void Localization::SetCurrentLanguage(const std::string& key) {
-    currentLanguageKey = key;
     engine::KeyValueStore::Instance().SetString(kLanguageStoreKey, key);
+    MakeCurrent(key);
+}
+
+void Localization::MakeCurrent(const std::string& key) {
+    currentLanguageKey = key;
     DebugLine("current language " + key);
     CurrentLanguageUpdated.Invoke();
 }
@@ -234,10 +238,11 @@ bool Localization::AddLanguage(LanguageData data) {
     DebugLine("added " + key + " rev " + std::to_string(data.rev));
     languagesDictionary[key] = std::move(data);
     NewLanguageAdded.Invoke();
+    // Neither of these is the user's choice, so neither is remembered on the device.
     if (currentLanguageKey.empty() && key == fallbackLanguageKey) {
-        SetCurrentLanguage(key);
+        MakeCurrent(key);
     } else if (key == currentLanguageKey) {
-        SetCurrentLanguage(key);
+        MakeCurrent(key);
     }
     return true;
 }

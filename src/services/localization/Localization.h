@@ -83,6 +83,8 @@ class Localization : public engine::Component {
     void OnDestroy() override;
 
   private:
+    // Makes `key` current and refreshes the labels without remembering it.
+    static void MakeCurrent(const std::string& key);
     // Whether `instance` is a live component of a live object.
     static bool Live();
     static engine::GameObject* instanceObject_;
