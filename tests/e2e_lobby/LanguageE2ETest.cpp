@@ -105,6 +105,9 @@ class LanguageE2ETest : public testing::Test {
 
 TEST_F(LanguageE2ETest, PickingHindiRelabelsTheLobbyAndSurvivesARestart) {
     WaitText("moreButton/label", "More");
+    WaitText("nicknameText", "Ravi Kumar");
+    ASSERT_TRUE(
+        ludo_->Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 20}})["ok"]);
     Tap("moreButton");
     WaitText("logoutButton/label", "Logout");
     WaitText("languageButton/languageKeyText", "En-IN");

@@ -62,7 +62,7 @@ class LanguageKeyText : public engine::Component {
 
 // The row on the More page: an icon, "Language" and the current language's key.
 engine::Button* LanguageRow(GameObject* page) {
-    GameObject* row = kit::Anchor(engine::NewObject("languageButton", page), {0.5f, 1}, {0, -300}, {660, 96});
+    GameObject* row = kit::Anchor(engine::NewObject("languageButton", page), {0.5f, 1}, {0, -370}, {660, 68});
     auto* background = row->AddComponent<engine::Image>();
     kit::Skin(background, kit::kPanelSprite, colors::kCard);
     auto* button = row->AddComponent<engine::Button>();
@@ -70,9 +70,9 @@ engine::Button* LanguageRow(GameObject* page) {
     engine::Image* icon = kit::MakeImage(row, "icon", "icon_settings");
     icon->raycastTarget = false;
     icon->preserveAspect = true;
-    kit::Place(icon->gameObject(), {-280, 0}, {52, 52});
-    Caption(row, "label", "Language", 32, {-60, 0}, {360, 52}, FontStyle::Bold, TextAnchor::MiddleLeft, colors::kText);
-    engine::Text* current = Caption(row, "languageKeyText", Localization::currentLanguageKey, 28, {210, 0}, {200, 48},
+    kit::Place(icon->gameObject(), {-280, 0}, {44, 44});
+    Caption(row, "label", "Language", 28, {-60, 0}, {360, 44}, FontStyle::Bold, TextAnchor::MiddleLeft, colors::kText);
+    engine::Text* current = Caption(row, "languageKeyText", Localization::currentLanguageKey, 26, {210, 0}, {200, 44},
                                     FontStyle::Bold, TextAnchor::MiddleRight, colors::kTitle);
     current->gameObject()->AddComponent<LanguageKeyText>()->label = current;
     return button;
