@@ -9,6 +9,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Toggle.h"
+#include "ui/bind/uKinds.h"
 #include "ui/panels/Panel.h"
 #include "ui/switches/SwitchCompanions.h"
 #include "ui/switches/UISwitch.h"
@@ -272,6 +273,70 @@ TEST_F(SwitchesTest, AChildTogglerShowsExactlyOneChild) {
     toggler->ToggleRandom();
     const auto after = shown();
     EXPECT_EQ(std::count(after.begin(), after.end(), true), 1);
+}
+
+TEST_F(SwitchesTest, TogglesShowElementsAndObjectTogglesActOnEnableAndDisable) {
+    engine::GameObject* host = engine.CreateObject("settings");
+    auto* toggle = engine.CreateObject("vibrationToggle")->AddComponent<engine::Toggle>();
+    engine::GameObject* element = engine.CreateObject("vibrationHint");
+    host->SetActive(false);
+    host->AddComponent<ToggleElements>()->toggleElements = {{toggle, element}};
+    host->SetActive(true);
+    EXPECT_FALSE(element->activeSelf());
+    toggle->SetIsOn(true);
+    EXPECT_TRUE(element->activeSelf());
+    host->SetActive(false);
+    toggle->SetIsOn(false);
+    EXPECT_TRUE(element->activeSelf());  // no longer listening
+
+    engine::GameObject* tab = engine.CreateObject("tab");
+    auto* sw = tab->AddComponent<UISwitch>();
+    tab->SetActive(false);
+    auto* objectToggle = tab->AddComponent<UISwitchObjectToggle>();
+    objectToggle->enableAction = OnClickAction::Toggle;
+    objectToggle->disableAction = OnClickAction::DoNothing;
+    tab->SetActive(true);
+    EXPECT_TRUE(sw->isOn());
+    tab->SetActive(false);
+    EXPECT_TRUE(sw->isOn());
+    tab->SetActive(true);
+    EXPECT_FALSE(sw->isOn());
+}
+
+TEST_F(SwitchesTest, TabHeadersKeepTheirDrawingOrderAndSpritesFollowTheState) {
+    engine::GameObject* bar = engine.CreateObject("tabBar");
+    std::vector<UISwitch*> tabs;
+    std::vector<engine::GameObject*> holders;
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* holder = engine.CreateObject("holder" + std::to_string(i), bar);
+        holders.push_back(holder);
+        tabs.push_back(engine.CreateObject("tab" + std::to_string(i), holder)->AddComponent<UISwitch>());
+    }
+    bar->SetActive(false);
+    auto* order = bar->AddComponent<UISwGrpExtHirarchy>();
+    for (int i = 0; i < 3; ++i)
+        order->switches.push_back(
+            {nullptr, tabs[static_cast<std::size_t>(i)], tabs[static_cast<std::size_t>(i)]->gameObject()});
+    bar->SetActive(true);
+    tabs[0]->Set(true);
+    EXPECT_EQ(holders[0]->GetSiblingIndex(), 2);
+    EXPECT_EQ(holders[1]->GetSiblingIndex(), 0);
+    EXPECT_EQ(holders[2]->GetSiblingIndex(), 1);
+
+    uImage picture;
+    auto* image = engine.CreateObject("checkImage")->AddComponent<engine::Image>();
+    picture.imgComps = {image};
+    engine.BeginBuild();
+    engine::GameObject* check = engine.CreateObject("check");
+    auto* sprite = check->AddComponent<UISwExtSprite>();
+    sprite->image = &picture;
+    sprite->onSprite = "icon_check";
+    sprite->offSprite = "icon_close";
+    auto* checkSwitch = check->AddComponent<UISwitch>();
+    engine.EndBuild();
+    EXPECT_EQ(image->sprite, "icon_close");
+    checkSwitch->Set(true);
+    EXPECT_EQ(image->sprite, "icon_check");
 }
 
 }  // namespace
