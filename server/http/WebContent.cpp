@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ludo/LanguageTables.h"
 #include "server/http/Png.h"
 
 namespace server::http {
@@ -46,12 +47,12 @@ Picture Banner(int width, int height, Rgb top, Rgb bottom, bool squaresLeft) {
     return p;
 }
 
-// Two languages to download (the app packs its fallback "En-IN" itself).
+// Two languages to download (the app packs its fallback "En-IN" itself). Hindi carries every
+// text the screens show.
 Json HindiTable() {
-    return Json{{"Lang_Key", "Hi-IN"}, {"Lang_Rev", "1"},           {"Play", "खेलें"},
-                {"Lobby", "लॉबी"},     {"Settings", "सेटिंग्स"},       {"Wallet", "वॉलेट"},
-                {"Deposit", "जमा करें"}, {"Withdraw", "निकासी"},      {"Profile", "प्रोफ़ाइल"},
-                {"Logout", "लॉग आउट"}, {"Leaderboard", "लीडरबोर्ड"}, {"Exit", "बाहर निकलें"}};
+    Json table{{"Lang_Key", std::string(ludo::kHindiLanguageKey)}, {"Lang_Rev", "2"}};
+    for (const ludo::LanguageText& text : ludo::LanguageTexts(ludo::kHindiLanguageKey)) table[text.key] = text.text;
+    return table;
 }
 
 Json BengaliTable() {

@@ -20,10 +20,12 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/CommunityPanels.h"
 #include "scenes/lobby/ContestPanels.h"
+#include "scenes/lobby/LanguagePanel.h"
 #include "scenes/lobby/LocalGamePanel.h"
 #include "scenes/lobby/ProfilePanel.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
+#include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -468,6 +470,7 @@ void BuildLobbyScene() {
     for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), depositPanel->gameObject(),
                             bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
+    BuildLanguagePanel(more, canvas)->gameObject()->SetAsLastSibling();
 
     community::BuildCommunity(canvas, home, more, bonusPanel);
 
@@ -482,6 +485,7 @@ void BuildLobbyScene() {
     BuildWithdrawScreens(canvas, wallet);
 
     BuildLocalGameEntry(home, canvas);
+    LocalizeLabels(canvas);
     kit::AddDialogs(canvas);
 }
 

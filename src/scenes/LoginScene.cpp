@@ -17,6 +17,7 @@
 #include "platform/engine/ui/Toggle.h"
 #include "scenes/common/SceneKit.h"
 #include "services/PushTokenService.h"
+#include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 #include "ui/panels/PanelAnim.h"
 
@@ -321,6 +322,7 @@ void BuildLoginScene() {
                                 {0, -600}, {640, 36}, 22);
     footer->raycastTarget = false;
     engine::NewObject("Services", canvas)->AddComponent<PushTokenService>();
+    LocalizeLabels(canvas);
     kit::AddDialogs(canvas);
 }
 
