@@ -102,19 +102,6 @@ Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 size, GameObjec
     return root->AddComponent<Panel>();
 }
 
-// A placeholder panel with a title, a line of text and a close button.
-Panel* MessagePanel(GameObject* canvas, const std::string& name, const std::string& title, const std::string& text) {
-    GameObject* card = nullptr;
-    Panel* panel = Overlay(canvas, name, {600, 420}, &card);
-    Label(card, "titleText", title, 40, {0, 140}, {520, 64}, FontStyle::Bold, TextAnchor::MiddleCenter, colors::kTitle);
-    Picture(card, "coin", "coin", {0, 40}, {96, 96});
-    Label(card, "msgText", text, 26, {0, -50}, {520, 80}, FontStyle::Normal, TextAnchor::MiddleCenter,
-          colors::kTextDim);
-    engine::Button* close = Button(card, "closeButton", "Close", {0, -140}, {240, 84}, kit::kBlueButton);
-    close->onClick.AddListener([panel] { panel->Deactivate(); });
-    return panel;
-}
-
 struct Views {
     LobbyManager* lobby = nullptr;
     LudoTableCreation* tables = nullptr;
