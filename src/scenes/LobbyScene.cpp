@@ -150,11 +150,13 @@ struct ModeCard {
 };
 
 void BuildHomePage(GameObject* page, const Views& v) {
-    engine::Image* banner = Picture(page, "lobbyBanner", "", {0, 0}, {680, 227});
-    kit::Anchor(banner->gameObject(), {0.5f, 1}, {0, -14});
+    // From the top: the community strip (its own builder), the banner when there is one, the mode
+    // cards, then the rows of private tables and contests and of the game on one device.
+    engine::Image* banner = Picture(page, "lobbyBanner", "", {0, 0}, {540, 180});
+    kit::Anchor(banner->gameObject(), {0.5f, 1}, {0, -92});
     banner->gameObject()->SetActive(false);
     v.lobby->lobbyBanner = banner;
-    Label(page, "chooseGameText", "Choose your game", 30, {0, 226}, {640, 48}, FontStyle::Bold,
+    Label(page, "chooseGameText", "Choose your game", 30, {0, 205}, {640, 44}, FontStyle::Bold,
           TextAnchor::MiddleCenter, colors::kTitle);
 
     const ModeCard cards[] = {
@@ -173,8 +175,8 @@ void BuildHomePage(GameObject* page, const Views& v) {
     };
     for (int i = 0; i < 6; ++i) {
         const ModeCard& c = cards[i];
-        const Vec2 position{i % 2 == 0 ? -174.f : 174.f, 100.f - 215.f * static_cast<float>(i / 2)};
-        engine::Button* button = Button(page, c.name, c.title, position, {332, 200}, c.sprite);
+        const Vec2 position{i % 2 == 0 ? -174.f : 174.f, 85.f - 182.f * static_cast<float>(i / 2)};
+        engine::Button* button = Button(page, c.name, c.title, position, {332, 172}, c.sprite);
         GameObject* card = button->gameObject();
         kit::Place(button->Label()->gameObject(), {50, 44}, {210, 48});
         button->Label()->alignment = TextAnchor::MiddleLeft;

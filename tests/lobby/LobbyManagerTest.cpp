@@ -229,6 +229,8 @@ TEST_P(InternalUserTest, TestAndAdminUsersGetNoBannersAndNoLiveUserObjects) {
     const bool internal = c.test || c.admin;
     LogIn();
     OpenLobby();
+    // The downloads the lobby starts by itself (the language list) are over first.
+    ASSERT_TRUE(StepUntil([] { return engine::Web::Instance().runningCount() == 0; }));
     UserRecord record;
     record.isTestUser = c.test;
     record.isAdminUser = c.admin;

@@ -187,7 +187,7 @@ void BuildCommunity(GameObject* canvas, GameObject* homePage, GameObject* morePa
                              {"leaderboardButton", "Leaders", "trophy", kit::kBlueButton, leaderboard},
                              {"referButton", "Refer", "star", kit::kGreenButton, sharing},
                              {"noticeButton", "Notices", "icon_chat", kit::kRedButton, notices}};
-    GameObject* strip = kit::Anchor(engine::NewObject("communityStrip", homePage), {0.5f, 0}, {0, 4}, {700, 76});
+    GameObject* strip = kit::Anchor(engine::NewObject("communityStrip", homePage), {0.5f, 1}, {0, -8}, {700, 76});
     for (int i = 0; i < 4; ++i) {
         engine::Button* button = Button(strip, entries[i].name, entries[i].text,
                                         {-258.f + 172.f * static_cast<float>(i), 0}, {164, 70}, entries[i].sprite);

@@ -242,7 +242,7 @@ void BuildContestEntries(GameObject* canvas, GameObject* homePage) {
                    {"tournamentsButton", "TOURNAMENTS", "trophy", kit::kRedButton, 174, tournamentPanel}};
     for (const auto& e : entries) {
         engine::Button* button = kit::MakeButton(homePage, e.name, e.text, e.sprite);
-        kit::Anchor(button->gameObject(), {0.5f, 0}, {e.x, 6}, {332, 64});
+        kit::Anchor(button->gameObject(), {0.5f, 0}, {e.x, 10}, {332, 60});
         kit::Place(button->Label()->gameObject(), {24, 0}, {250, 48});
         button->Label()->fontSize = 26;
         Icon(button->gameObject(), "icon", e.icon, {-130, 0}, {46, 46});

@@ -71,7 +71,7 @@ GameObject* Caption(GameObject* card, const std::string& name, const std::string
 
 Panel* BuildLocalGameEntry(GameObject* homePage, GameObject* canvas) {
     engine::Button* entry = kit::MakeButton(homePage, "localGameButton", "PLAY OFFLINE", kit::kOrangeButton);
-    Place(entry->gameObject(), {0, -458}, {672, 58});
+    Place(entry->gameObject(), {0, -399}, {672, 56});
     Place(entry->Label()->gameObject(), {-100, 0}, {300, 46});
     entry->Label()->fontSize = 28;
     entry->Label()->alignment = engine::TextAnchor::MiddleLeft;
