@@ -412,7 +412,8 @@ void BuildLudoScene() { BuildGameScene(GameSceneKind::Table); }
 
 void BuildGameScene(GameSceneKind kind) {
     GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
-    if (!AppLogsManager::instance()) Child(canvas, "AppLogsManager")->AddComponent<AppLogsManager>();
+    // A root of its own: the log keeper survives scene loads, and it takes its whole root along.
+    if (!AppLogsManager::instance()) engine::NewObject("AppLogsManager")->AddComponent<AppLogsManager>();
     GameAudio::AddPlayer(canvas);
 
     BuiltBoard board = BuildBoard(canvas);

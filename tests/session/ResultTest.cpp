@@ -6,6 +6,7 @@
 #include "game/session/OnWinner.h"
 #include "game/session/WinnerItemList.h"
 #include "platform/engine/ui/ParticleSystem.h"
+#include "services/AppLogsManager.h"
 
 namespace session_test {
 namespace {
@@ -146,6 +147,14 @@ TEST_F(ResultTest, YesTwiceLeavesTheRoomOnce) {
     SyncWithPeer();
     EXPECT_EQ(Sent(ClientOp::LeaveRoom).size(), 1u);
     EXPECT_EQ(LogCount("Exit games"), 2);
+}
+
+TEST_F(ResultTest, TheGameScreenIsGoneOnceTheLobbyLoadsAndTheLogKeeperStays) {
+    GameEventHandler::instance()->OnLoadLobby();
+    ASSERT_TRUE(StepUntil([&] { return engine.activeSceneName() == "Lobby"; }));
+    EXPECT_EQ(engine.FindObject("Seat0", true), nullptr);
+    EXPECT_EQ(engine.FindObject("exitPanel", true), nullptr);
+    EXPECT_NE(AppLogsManager::instance(), nullptr);
 }
 
 TEST_F(ResultTest, NoKeepsTheGameGoing) {
