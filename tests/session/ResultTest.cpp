@@ -125,6 +125,7 @@ TEST_F(ResultTest, TheResultReturnsToTheLobbyAfterFiveSecondsLeavingTheRoomOnce)
 
 TEST_F(ResultTest, TheAutomaticReturnAfterAManualLeaveLeavesNoSecondTime) {
     ShowResult(Winner({kLocal, "bob"}, {2, 1}, {0, 18}));
+    holdLeaves = true;
     GameEventHandler::instance()->OnLoadLobby();
     // The automatic return comes while the leave is under way; the server's pongs keep arriving meanwhile.
     for (int i = 0; i < 11; ++i) {
@@ -132,6 +133,9 @@ TEST_F(ResultTest, TheAutomaticReturnAfterAManualLeaveLeavesNoSecondTime) {
         Run(0.5);
     }
     EXPECT_EQ(EventCount("Winner leave"), 1);
+    SyncWithPeer();
+    EXPECT_EQ(Sent(ClientOp::LeaveRoom).size(), 1u);
+    ConfirmLeave(peer, 0);
     EXPECT_TRUE(StepUntil([&] { return engine.activeSceneName() == "Lobby"; }));
     SyncWithPeer();
     EXPECT_EQ(Sent(ClientOp::LeaveRoom).size(), 1u);

@@ -168,13 +168,16 @@ class SessionTest : public testing::Test {
                            gs::test::MakeRoom(kRoomId, kRoom, "default", {}, static_cast<int32_t>(users.size())))
                 .SetParamsArray("users", users);
             p.Push(f.client, gs::ServerOp::RoomJoin, join);
-        } else if (f.op == gs::ToWire(gs::ClientOp::LeaveRoom)) {
-            gs::Params exit;
-            exit.SetInt("r", kRoomId)
-                .SetInt("uid", gs::test::TestPeer::UserIdOf(f.client))
-                .SetUtfString("un", loginName);
-            p.Push(f.client, gs::ServerOp::UserExitRoom, exit);
+        } else if (f.op == gs::ToWire(gs::ClientOp::LeaveRoom) && !holdLeaves) {
+            ConfirmLeave(p, f.client);
         }
+    }
+
+    // The server's answer to a leave: the user's exit from the table.
+    void ConfirmLeave(gs::test::TestPeer& p, int client) {
+        gs::Params exit;
+        exit.SetInt("r", kRoomId).SetInt("uid", gs::test::TestPeer::UserIdOf(client)).SetUtfString("un", loginName);
+        p.Push(client, gs::ServerOp::UserExitRoom, exit);
     }
 
     // Steps frames until `pred` holds (true) or `seconds` of real time pass (false), waiting briefly
@@ -340,6 +343,7 @@ class SessionTest : public testing::Test {
     std::string loginName = kLocal;
     std::vector<std::string> roommates{"bob"};
     bool refuseJoin = false;
+    bool holdLeaves = false;  // leaves stay unanswered until the test calls ConfirmLeave
 
     gs::test::TestPeer peer;
     RecordingAudio audio;
