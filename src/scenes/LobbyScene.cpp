@@ -41,66 +41,15 @@ namespace colors = kit::colors;
 constexpr float kHeaderHeight = 150;
 constexpr float kMenuBarHeight = 124;
 constexpr Color kBar = Color::Hex(0x121A2E, 0.96f);
-constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
+using kit::kChip;
 constexpr Color kLive = Color::Hex(0x4CE07A);
 
-engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vec2 position,
-                    Vec2 box, FontStyle style = FontStyle::Normal, TextAnchor align = TextAnchor::MiddleCenter,
-                    Color color = colors::kText) {
-    engine::Text* label = kit::MakeText(parent, name, text, size, style, align);
-    label->color = color;
-    kit::Place(label->gameObject(), position, box);
-    return label;
-}
-
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size,
-                       Color color = Color::White()) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite, color);
-    image->raycastTarget = false;
-    image->preserveAspect = true;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Image* Shape(GameObject* parent, const std::string& name, Color color, Vec2 position, Vec2 size,
-                     float radius = 18) {
-    engine::Image* image = kit::MakeImage(parent, name, "", color);
-    image->shape = engine::Shape::RoundedRect;
-    image->cornerRadius = radius;
-    image->raycastTarget = false;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Button* Button(GameObject* parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
-                       const std::string& sprite = kit::kGreenButton) {
-    engine::Button* button = kit::MakeButton(parent, name, text, sprite);
-    kit::Place(button->gameObject(), position, size);
-    return button;
-}
-
-// A round icon button (close, info) with a dark disc behind a white icon.
-engine::Button* IconButton(GameObject* parent, const std::string& name, const std::string& icon, Vec2 position) {
-    GameObject* o = kit::Place(engine::NewObject(name, parent), position, {68, 68});
-    auto* disc = o->AddComponent<engine::Image>();
-    disc->shape = engine::Shape::Circle;
-    disc->color = kChip;
-    auto* button = o->AddComponent<engine::Button>();
-    button->targetGraphic = disc;
-    Picture(o, "icon", icon, {0, 0}, {40, 40});
-    return button;
-}
-
-// A closed Panel over the whole screen: a dim veil that takes the taps and a card of `size`.
-Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 size, GameObject** card) {
-    GameObject* root = kit::Stretch(engine::NewObject(name, canvas));
-    kit::Stretch(kit::MakeImage(root, "veil", "", colors::kBackdrop)->gameObject());
-    // The card's picture lets a little light through; a solid backing keeps the screen below out.
-    Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
-    *card = kit::MakePanel(root, "card", size);
-    root->SetActive(false);
-    return root->AddComponent<Panel>();
-}
+using kit::Button;
+using kit::IconButton;
+using kit::Label;
+using kit::Overlay;
+using kit::Picture;
+using kit::Shape;
 
 struct Views {
     LobbyManager* lobby = nullptr;

@@ -43,13 +43,7 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite);
-    Place(image->gameObject(), at, size);
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
-}
+using kit::Picture;
 
 void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
     GameObject* bar = kit::Anchor(Child(canvas, "topBar"), {0.5f, 1}, {0, -50}, {720, 100});

@@ -12,6 +12,7 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
+#include "ui/panels/Panel.h"
 
 namespace scenes::kit {
 namespace {
@@ -256,6 +257,68 @@ void Skin(engine::Image* image, const std::string& sprite, engine::Color fallbac
     image->shape = engine::Shape::RoundedRect;
     image->cornerRadius = cornerRadius;
     image->color = fallback;
+}
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, float size,
+                    engine::Vec2 position, engine::Vec2 box, engine::FontStyle style, engine::TextAnchor align,
+                    engine::Color color) {
+    engine::Text* label = MakeText(parent, name, text, size, style, align);
+    label->color = color;
+    Place(label->gameObject(), position, box);
+    return label;
+}
+
+engine::Image* Picture(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                       engine::Vec2 position, engine::Vec2 size, engine::Color color) {
+    engine::Image* image = MakeImage(parent, name, sprite, color);
+    image->raycastTarget = false;
+    image->preserveAspect = true;
+    Place(image->gameObject(), position, size);
+    return image;
+}
+
+engine::Image* Shape(engine::GameObject* parent, const std::string& name, engine::Color color, engine::Vec2 position,
+                     engine::Vec2 size, float radius) {
+    engine::Image* image = MakeImage(parent, name, "", color);
+    image->shape = engine::Shape::RoundedRect;
+    image->cornerRadius = radius;
+    image->raycastTarget = false;
+    Place(image->gameObject(), position, size);
+    return image;
+}
+
+engine::Button* Button(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size, const std::string& sprite) {
+    engine::Button* button = MakeButton(parent, name, text, sprite);
+    Place(button->gameObject(), position, size);
+    return button;
+}
+
+engine::Button* IconButton(engine::GameObject* parent, const std::string& name, const std::string& icon,
+                           engine::Vec2 position) {
+    engine::GameObject* o = Place(engine::NewObject(name, parent), position, {68, 68});
+    auto* disc = o->AddComponent<engine::Image>();
+    disc->shape = engine::Shape::Circle;
+    disc->color = kChip;
+    auto* button = o->AddComponent<engine::Button>();
+    button->targetGraphic = disc;
+    Picture(o, "icon", icon, {0, 0}, {40, 40});
+    return button;
+}
+
+engine::Button* CloseButton(engine::GameObject* parent, Panel* panel, engine::Vec2 position) {
+    engine::Button* button = IconButton(parent, "closeButton", "icon_close", position);
+    if (panel) button->onClick.AddListener([panel] { panel->Deactivate(); });
+    return button;
+}
+
+Panel* Overlay(engine::GameObject* canvas, const std::string& name, engine::Vec2 size, engine::GameObject** card) {
+    engine::GameObject* root = Stretch(engine::NewObject(name, canvas));
+    Stretch(MakeImage(root, "veil", "", colors::kBackdrop)->gameObject());
+    Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
+    *card = MakePanel(root, "card", size);
+    root->SetActive(false);
+    return root->AddComponent<Panel>();
 }
 
 }  // namespace scenes::kit

@@ -13,6 +13,7 @@ class Image;
 class Text;
 }  // namespace engine
 class LoadingIndicator;
+class Panel;
 class Popup;
 class Toast;
 
@@ -106,6 +107,28 @@ engine::GameObject* Anchor(engine::GameObject* object, engine::Vec2 anchor, engi
                            engine::Vec2 size = {0, 0});
 engine::GameObject* Stretch(engine::GameObject* object, float left = 0, float bottom = 0, float right = 0,
                             float top = 0);
+
+// Placed builders: an element made and placed on its parent's centre offset by `position`, in one
+// call. Pictures and shapes take no taps; pictures keep their aspect.
+inline constexpr engine::Color kChip = engine::Color::Hex(0x0B1222, 0.9f);  // dark discs and strips
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, float size,
+                    engine::Vec2 position, engine::Vec2 box, engine::FontStyle style = engine::FontStyle::Normal,
+                    engine::TextAnchor align = engine::TextAnchor::MiddleCenter, engine::Color color = colors::kText);
+engine::Image* Picture(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                       engine::Vec2 position, engine::Vec2 size, engine::Color color = engine::Color::White());
+// A rounded rectangle of one colour.
+engine::Image* Shape(engine::GameObject* parent, const std::string& name, engine::Color color, engine::Vec2 position,
+                     engine::Vec2 size, float radius = 18);
+engine::Button* Button(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size, const std::string& sprite = kGreenButton);
+// A round 68 x 68 button: a dark disc behind a white 40 x 40 icon ("icon").
+engine::Button* IconButton(engine::GameObject* parent, const std::string& name, const std::string& icon,
+                           engine::Vec2 position);
+// The round "closeButton" with the close icon; it closes `panel` when one is given.
+engine::Button* CloseButton(engine::GameObject* parent, Panel* panel, engine::Vec2 position);
+// A closed Panel over the whole screen: a dim veil ("veil") that takes the taps, a solid backing
+// ("backing") that keeps the screen below out, and a card ("card") of `size`, returned in `card`.
+Panel* Overlay(engine::GameObject* canvas, const std::string& name, engine::Vec2 size, engine::GameObject** card);
 
 // Paints an image with a sprite of the art kit when it is registered, else as a rounded shape
 // of `fallback` (so screens look right before the art arrives).

@@ -46,13 +46,7 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite);
-    Place(image->gameObject(), at, size);
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
-}
+using kit::Picture;
 
 engine::Image* Chip(GameObject* parent, const std::string& name, Vec2 at, Vec2 size, float radius = 20) {
     engine::Image* image = kit::MakeImage(parent, name, "", kChip);

@@ -25,65 +25,14 @@ using engine::TextAnchor;
 using engine::Vec2;
 namespace colors = kit::colors;
 
-constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
+using kit::kChip;
 constexpr Color kSection = Color::Hex(0x2A3A66, 0.9f);  // lighter than the fields it holds
 constexpr Color kPrize = Color::Hex(0x4CE07A);
 constexpr const char* kRupee = "\u20B9";
 
-engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vec2 position,
-                    Vec2 box, FontStyle style = FontStyle::Normal, TextAnchor align = TextAnchor::MiddleCenter,
-                    Color color = colors::kText) {
-    engine::Text* label = kit::MakeText(parent, name, text, size, style, align);
-    label->color = color;
-    kit::Place(label->gameObject(), position, box);
-    return label;
-}
-
-engine::Image* Chip(GameObject* parent, const std::string& name, Color color, Vec2 position, Vec2 size,
-                    float radius = 18) {
-    engine::Image* image = kit::MakeImage(parent, name, "", color);
-    image->shape = engine::Shape::RoundedRect;
-    image->cornerRadius = radius;
-    image->raycastTarget = false;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Image* Icon(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite);
-    image->raycastTarget = false;
-    image->preserveAspect = true;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Button* Button(GameObject* parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
-                       const std::string& sprite = kit::kGreenButton) {
-    engine::Button* button = kit::MakeButton(parent, name, text, sprite);
-    kit::Place(button->gameObject(), position, size);
-    return button;
-}
-
-engine::Button* CloseButton(GameObject* parent, Vec2 position) {
-    GameObject* o = kit::Place(engine::NewObject("closeButton", parent), position, {68, 68});
-    auto* disc = o->AddComponent<engine::Image>();
-    disc->shape = engine::Shape::Circle;
-    disc->color = kChip;
-    auto* button = o->AddComponent<engine::Button>();
-    button->targetGraphic = disc;
-    Icon(o, "icon", "icon_close", {0, 0}, {40, 40});
-    return button;
-}
-
-// A closed Panel over the whole screen: a dim veil that takes the taps and a card of `size`.
-Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 size, GameObject** card) {
-    GameObject* root = kit::Stretch(engine::NewObject(name, canvas));
-    kit::Stretch(kit::MakeImage(root, "veil", "", colors::kBackdrop)->gameObject());
-    Chip(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
-    *card = kit::MakePanel(root, "card", size);
-    root->SetActive(false);
-    return root->AddComponent<Panel>();
-}
+using kit::Button;
+using kit::Label;
+using kit::Overlay;
 
 engine::Text* Title(GameObject* card, const std::string& text, float y) {
     return Label(card, "titleText", text, 40, {0, y}, {480, 60}, FontStyle::Bold, TextAnchor::MiddleCenter,
@@ -95,10 +44,10 @@ void BuildCodePanel(GameObject* canvas, PrivateTable* table) {
     GameObject* card = nullptr;
     Panel* panel = Overlay(canvas, "privateCodePanel", {600, 620}, &card);
     Title(card, "Table Ready!", 242);
-    Icon(card, "crown", "crown", {0, 150}, {96, 96});
+    kit::Picture(card, "crown", "crown", {0, 150}, {96, 96});
     Label(card, "shareCaption", "Share this code with your friend", 26, {0, 72}, {520, 40}, FontStyle::Normal,
           TextAnchor::MiddleCenter, colors::kTextDim);
-    GameObject* chip = Chip(card, "codeChip", kChip, {0, -4}, {420, 96}, 26)->gameObject();
+    GameObject* chip = kit::Shape(card, "codeChip", kChip, {0, -4}, {420, 96}, 26)->gameObject();
     table->privateCodeText = Label(chip, "privateCodeText", "", 52, {0, 0}, {400, 80}, FontStyle::Bold,
                                    TextAnchor::MiddleCenter, colors::kTitle);
     table->copyCodeButton = Button(card, "copyCodeButton", "Copy", {-128, -112}, {236, 80}, kit::kBlueButton);
@@ -118,15 +67,15 @@ Panel* BuildPrivateTablePanel(GameObject* canvas) {
     Panel* panel = Overlay(canvas, "privateTablePanel", {640, 900}, &card);
     auto* table = panel->gameObject()->AddComponent<PrivateTable>();
     Title(card, "Private Table", 392);
-    CloseButton(card, {262, 392})->onClick.AddListener([panel] { panel->Deactivate(); });
+    kit::CloseButton(card, panel, {262, 392});
 
-    GameObject* create = Chip(card, "createSection", kSection, {0, 160}, {580, 370}, 28)->gameObject();
+    GameObject* create = kit::Shape(card, "createSection", kSection, {0, 160}, {580, 370}, 28)->gameObject();
     Label(create, "createCaption", "Open a table for you and a friend", 26, {0, 146}, {540, 40}, FontStyle::Bold);
     Label(create, "feeCaption", "Entry fee", 22, {0, 92}, {300, 34}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);
     table->minusButton = Button(create, "minusButton", "-", {-190, 26}, {96, 88}, kit::kRedButton);
     table->plusButton = Button(create, "plusButton", "+", {190, 26}, {96, 88});
-    GameObject* fee = Chip(create, "feeChip", colors::kInput, {0, 26}, {236, 88}, 24)->gameObject();
+    GameObject* fee = kit::Shape(create, "feeChip", colors::kInput, {0, 26}, {236, 88}, 24)->gameObject();
     Label(fee, "rupee", kRupee, 38, {-78, 0}, {40, 60}, FontStyle::Bold, TextAnchor::MiddleCenter, colors::kTitle);
     table->currentEntryFreeText = Label(fee, "currentEntryFreeText", "500", 40, {18, 0}, {150, 60}, FontStyle::Bold,
                                         TextAnchor::MiddleCenter, colors::kTitle);
@@ -136,7 +85,7 @@ Panel* BuildPrivateTablePanel(GameObject* canvas) {
 
     Label(card, "orText", "OR", 26, {0, -52}, {120, 40}, FontStyle::Bold, TextAnchor::MiddleCenter, colors::kTextDim);
 
-    GameObject* join = Chip(card, "joinSection", kSection, {0, -240}, {580, 300}, 28)->gameObject();
+    GameObject* join = kit::Shape(card, "joinSection", kSection, {0, -240}, {580, 300}, 28)->gameObject();
     Label(join, "joinCaption", "Join a friend's table", 26, {0, 110}, {540, 40}, FontStyle::Bold);
     table->joinField = kit::MakeInputField(join, "joinField", "Enter table code");
     table->joinField->characterLimit = 12;
@@ -151,9 +100,9 @@ Panel* BuildPrivateTablePanel(GameObject* canvas) {
 
 // The row template of the contest list.
 ContestItem* ContestRow(GameObject* parent) {
-    GameObject* row = Chip(parent, "contestItem", kChip, {0, 0}, {620, 176}, 24)->gameObject();
+    GameObject* row = kit::Shape(parent, "contestItem", kChip, {0, 0}, {620, 176}, 24)->gameObject();
     auto* item = row->AddComponent<ContestItem>();
-    Icon(row, "trophy", "trophy", {-256, 30}, {72, 72});
+    kit::Picture(row, "trophy", "trophy", {-256, 30}, {72, 72});
     item->totalPlayerText = Label(row, "totalPlayerText", "", 28, {-120, 52}, {200, 40}, FontStyle::Bold,
                                   TextAnchor::MiddleLeft, colors::kTitle);
     Label(row, "startsCaption", "Starts in", 18, {-120, 18}, {200, 26}, FontStyle::Normal, TextAnchor::MiddleLeft,
@@ -170,16 +119,17 @@ ContestItem* ContestRow(GameObject* parent) {
         Label(row, "entryFeeText", "", 26, {70, -44}, {160, 36}, FontStyle::Bold, TextAnchor::MiddleLeft);
 
     GameObject* players =
-        Chip(row, "playersChip", Color::Hex(0x000000, 0.3f), {-150, -60}, {200, 40}, 20)->gameObject();
-    Icon(players, "token", "token_blue", {-78, 0}, {26, 26});
+        kit::Shape(row, "playersChip", Color::Hex(0x000000, 0.3f), {-150, -60}, {200, 40}, 20)->gameObject();
+    kit::Picture(players, "token", "token_blue", {-78, 0}, {26, 26});
     Label(players, "playersCaption", "Joined", 18, {-14, 0}, {90, 30}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);
     item->joinedPlayerText =
         Label(players, "joinedPlayerText", "0", 22, {64, 0}, {60, 30}, FontStyle::Bold, TextAnchor::MiddleCenter);
 
     item->join = Button(row, "join", "Join", {222, 12}, {150, 80});
-    GameObject* joined = Chip(row, "joinedButton", Color::Hex(0x2FB24C, 0.9f), {222, -54}, {150, 40}, 20)->gameObject();
-    Icon(joined, "check", "icon_check", {-46, 0}, {28, 28});
+    GameObject* joined =
+        kit::Shape(row, "joinedButton", Color::Hex(0x2FB24C, 0.9f), {222, -54}, {150, 40}, 20)->gameObject();
+    kit::Picture(joined, "check", "icon_check", {-46, 0}, {28, 28});
     Label(joined, "label", "Joined", 20, {14, 0}, {90, 30}, FontStyle::Bold);
     joined->SetActive(false);
     item->joinedButton = joined;
@@ -191,7 +141,7 @@ Panel* BuildJoinDialog(GameObject* canvas, Contest* contest) {
     GameObject* card = nullptr;
     Panel* panel = Overlay(canvas, "joinNowObject", {560, 460}, &card);
     Title(card, "Join Tournament", 168);
-    Icon(card, "coin", "coin", {0, 82}, {80, 80});
+    kit::Picture(card, "coin", "coin", {0, 82}, {80, 80});
     contest->entryFreeText = Label(card, "entryFreeText", "", 34, {0, 6}, {480, 52}, FontStyle::Bold,
                                    TextAnchor::MiddleCenter, colors::kTitle);
     Label(card, "hintText", "You are seated when the contest starts.", 22, {0, -46}, {480, 34}, FontStyle::Normal,
@@ -208,7 +158,7 @@ Panel* BuildTournamentPanel(GameObject* canvas) {
     Panel* panel = Overlay(canvas, "tournamentPanel", {680, 1040}, &card);
     auto* contest = panel->gameObject()->AddComponent<Contest>();
     Title(card, "Tournaments", 462);
-    CloseButton(card, {282, 462})->onClick.AddListener([panel] { panel->Deactivate(); });
+    kit::CloseButton(card, panel, {282, 462});
     contest->tournamentButton = Button(card, "tournamentButton", "Refresh", {-236, 462}, {150, 64}, kit::kBlueButton);
 
     GameObject* list = kit::Place(engine::NewObject("tournamentParent", card), {0, -40}, {640, 860});
@@ -245,7 +195,7 @@ void BuildContestEntries(GameObject* canvas, GameObject* homePage) {
         kit::Anchor(button->gameObject(), {0.5f, 0}, {e.x, 10}, {332, 60});
         kit::Place(button->Label()->gameObject(), {24, 0}, {250, 48});
         button->Label()->fontSize = 26;
-        Icon(button->gameObject(), "icon", e.icon, {-130, 0}, {46, 46});
+        kit::Picture(button->gameObject(), "icon", e.icon, {-130, 0}, {46, 46});
         button->onClick.AddListener([panel = e.panel] { panel->Activate(); });
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/lobby/PanelKit.h"
@@ -39,7 +40,7 @@ void BuildAmountEntry(GameObject* card, DepositManager* deposit) {
           colors::kTitle);
     deposit->amountText = field;
 
-    GameObject* limits = Shape(card, "limitsRow", kChip, {0, 184}, {560, 52}, 26);
+    GameObject* limits = Shape(card, "limitsRow", kChip, {0, 184}, {560, 52}, 26)->gameObject();
     Label(limits, "minCaption", "Min \u20B9", 22, {-190, 0}, {100, 36}, FontStyle::Normal, TextAnchor::MiddleRight,
           colors::kTextDim);
     deposit->minDespositText =

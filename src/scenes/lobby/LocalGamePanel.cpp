@@ -35,13 +35,7 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite);
-    Place(image->gameObject(), at, size);
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
-}
+using kit::Picture;
 
 // A gold tick badge on the corner of a choice, shown while it is the chosen one.
 GameObject* Indicator(GameObject* item, Vec2 size) {

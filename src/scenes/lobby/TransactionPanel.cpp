@@ -50,13 +50,13 @@ engine::Dropdown* Filter(GameObject* parent) {
 
 // The row template: type and date on the left, amount and status on the right, the id below the type.
 TransactionItemList* RowTemplate(GameObject* parent) {
-    GameObject* row = Shape(parent, "transactionItem", kChip, {0, 0}, {620, 88}, 18);
+    GameObject* row = Shape(parent, "transactionItem", kChip, {0, 0}, {620, 88}, 18)->gameObject();
     auto* item = row->AddComponent<TransactionItemList>();
     engine::Image* hit = row->GetComponent<engine::Image>();
     hit->raycastTarget = true;
     item->resultButton = row->AddComponent<engine::Button>();
     item->resultButton->targetGraphic = hit;
-    GameObject* icon = Shape(row, "debitedIcon", colors::kGreen, {-278, 0}, {40, 40}, 20);
+    GameObject* icon = Shape(row, "debitedIcon", colors::kGreen, {-278, 0}, {40, 40}, 20)->gameObject();
     Label(icon, "plus", "+", 30, {0, 2}, {40, 40}, FontStyle::Bold);
     item->debitedIcon = icon;
     item->typeText = Label(row, "typeText", "", 26, {-104, 20}, {300, 36}, FontStyle::Bold, TextAnchor::MiddleLeft);

@@ -28,43 +28,13 @@ using engine::Vec2;
 namespace colors = kit::colors;
 using ContentType = engine::InputField::ContentType;
 
-constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
+using kit::kChip;
 constexpr Color kVerified = Color::Hex(0x4CE07A);
 
-engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vec2 position,
-                    Vec2 box, FontStyle style = FontStyle::Normal, TextAnchor align = TextAnchor::MiddleCenter,
-                    Color color = colors::kText) {
-    engine::Text* label = kit::MakeText(parent, name, text, size, style, align);
-    label->color = color;
-    kit::Place(label->gameObject(), position, box);
-    return label;
-}
-
-engine::Image* Shape(GameObject* parent, const std::string& name, Color color, Vec2 position, Vec2 size,
-                     float radius = 18) {
-    engine::Image* image = kit::MakeImage(parent, name, "", color);
-    image->shape = engine::Shape::RoundedRect;
-    image->cornerRadius = radius;
-    image->raycastTarget = false;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size,
-                       Color color = Color::White()) {
-    engine::Image* image = kit::MakeImage(parent, name, sprite, color);
-    image->raycastTarget = false;
-    image->preserveAspect = true;
-    kit::Place(image->gameObject(), position, size);
-    return image;
-}
-
-engine::Button* Button(GameObject* parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
-                       const std::string& sprite = kit::kGreenButton) {
-    engine::Button* button = kit::MakeButton(parent, name, text, sprite);
-    kit::Place(button->gameObject(), position, size);
-    return button;
-}
+using kit::Button;
+using kit::Label;
+using kit::Picture;
+using kit::Shape;
 
 engine::InputField* Input(GameObject* parent, const std::string& name, const std::string& placeholder, Vec2 position,
                           ContentType type = ContentType::Standard, int limit = 0) {
