@@ -38,6 +38,60 @@ void Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, SDL
     SDL_RenderCopyExF(renderer, texture, src, &dst, -rotation, &centre, SDL_FLIP_NONE);
 }
 
+// Where the baseline of a run's rendered surface lies, from its top. SDL_ttf puts it at the
+// face's ascent and grows the surface when glyphs reach beyond the face's height; the growth
+// is at the top when the run's glyphs rise above the ascent (Devanagari vowel signs do).
+int Baseline(const FontRun& run, const SDL_Surface* surface) {
+    const int ascent = TTF_FontAscent(run.font);
+    const int extra = surface->h - TTF_FontHeight(run.font);
+    if (extra <= 0) return ascent;
+    int top = ascent;
+    for (std::size_t i = 0; i < run.text.size();) {
+        const char32_t c = NextCodePoint(run.text, i);
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics32(run.font, c, &minx, &maxx, &miny, &maxy, &advance) == 0) top = std::max(top, maxy);
+    }
+    return ascent + std::clamp(top - ascent, 0, extra);
+}
+
+// The runs of a text drawn each with its face, side by side on one surface with their baselines
+// on one line; baseline is set to that line's distance from the top. Null when nothing drew.
+SDL_Surface* RenderRuns(const std::vector<FontRun>& runs, int& baseline) {
+    struct Piece {
+        SDL_Surface* surface;
+        int baseline;
+    };
+    std::vector<Piece> pieces;
+    int width = 0, above = 0, below = 0;
+    for (const FontRun& run : runs) {
+        const std::string text(run.text);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) continue;
+        const int b = Baseline(run, s);
+        pieces.push_back({s, b});
+        width += s->w;
+        above = std::max(above, b);
+        below = std::max(below, s->h - b);
+    }
+    SDL_Surface* out = pieces.empty()
+                           ? nullptr
+                           : SDL_CreateRGBSurfaceWithFormat(0, width, above + below, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        // Clear white, so blending the white glyphs onto it keeps their edges white, not grey.
+        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+        int x = 0;
+        for (const Piece& p : pieces) {
+            SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{x, above - p.baseline, p.surface->w, p.surface->h};
+            SDL_BlitSurface(p.surface, nullptr, out, &at);
+            x += p.surface->w;
+        }
+    }
+    for (const Piece& p : pieces) SDL_FreeSurface(p.surface);
+    baseline = above;
+    return out;
+}
+
 }  // namespace
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const PixelImage& image, bool streaming) {
@@ -308,16 +362,26 @@ Painter::TextTexture* Painter::Text(const std::string& text, int pixelSize, bool
     }
     TextTexture entry;
     entry.lastUsed = frame_;
-    if (TTF_Font* font = Fonts::Instance().Get(pixelSize, bold, italic)) {
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            entry.w = surface->w;
-            entry.h = surface->h;
-            SDL_FreeSurface(surface);
-            if (entry.texture) {
-                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);  // smooth when rotated
-            }
+    const Fonts& fonts = Fonts::Instance();
+    const std::vector<FontRun> runs = fonts.Runs(text, pixelSize, bold, italic);
+    SDL_Surface* surface = nullptr;
+    int baseline = 0;
+    if (runs.size() == 1) {
+        // One face for the whole text (the usual case): rendered as it is, no copies.
+        surface = TTF_RenderUTF8_Blended(runs[0].font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (surface) baseline = runs[0].fallback ? Baseline(runs[0], surface) : TTF_FontAscent(runs[0].font);
+    } else if (runs.size() > 1) {
+        surface = RenderRuns(runs, baseline);
+    }
+    if (surface) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        entry.w = surface->w;
+        entry.h = surface->h;
+        entry.dy = static_cast<int>(std::lround(fonts.Ascent(pixelSize, bold, italic))) - baseline;
+        SDL_FreeSurface(surface);
+        if (entry.texture) {
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);  // smooth when rotated
         }
     }
     auto& stored = texts_[std::move(key)] = entry;
@@ -369,7 +433,8 @@ void Painter::DrawText(const DrawCommand& cmd, const PixelMapping& mapping) {
         if (!t) continue;
         const Color c = piece.style.color;
         Modulate(t->texture, {c.r, c.g, c.b, c.a * cmd.color.a});
-        SDL_FRect dst{corner.x + piece.x, corner.y + piece.y, static_cast<float>(t->w), static_cast<float>(t->h)};
+        SDL_FRect dst{corner.x + piece.x, corner.y + piece.y + static_cast<float>(t->dy), static_cast<float>(t->w),
+                      static_cast<float>(t->h)};
         if (cmd.rotation == 0) {
             // Glyphs are drawn at their own pixel size: whole pixels keep them crisp.
             dst.x = std::round(dst.x);

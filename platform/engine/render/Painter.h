@@ -53,6 +53,7 @@ class Painter {
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        int dy = 0;  // pixels to move it down so that its baseline sits at DejaVu's ascent
         std::uint64_t lastUsed = 0;
     };
     using TextKey = std::tuple<std::string, int, bool, bool>;
