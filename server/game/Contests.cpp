@@ -144,13 +144,13 @@ std::string Contests::RoomFor(Instance& instance, const std::string& player) {
         instance.joined.push_back(player);
         return r.name;
     }
-    net::RoomSpec spec;
-    spec.group = GameService::kContestGroup;
-    spec.isGame = true;
-    spec.maxUsers = c.totalPlayer;
-    spec.removeWhenEmpty = true;
-    spec.name = "contest-" + instance.key + "-" + std::to_string(instance.rooms.size() + 1);
-    spec.config.SetUtfString("mode", ludo::rules::ModeName(service_.Game().contests.mode))
+    net::RoomSpec roomSpec;
+    roomSpec.group = GameService::kContestGroup;
+    roomSpec.isGame = true;
+    roomSpec.maxUsers = c.totalPlayer;
+    roomSpec.removeWhenEmpty = true;
+    roomSpec.name = "contest-" + instance.key + "-" + std::to_string(instance.rooms.size() + 1);
+    roomSpec.config.SetUtfString("mode", ludo::rules::ModeName(service_.Game().contests.mode))
         .SetDouble("boot", static_cast<double>(c.entryFee))
         .SetDouble("commission", 0.0)
         .SetInt("totalPlayer", c.totalPlayer)
@@ -159,7 +159,7 @@ std::string Contests::RoomFor(Instance& instance, const std::string& player) {
         .SetLong("startUnix", instance.start)
         .SetDoubleArray("prizes", c.winAmount)
         .SetUtfStringArray("admitted", {player});
-    net::Room* netRoom = zone.CreateRoom(spec);
+    net::Room* netRoom = zone.CreateRoom(roomSpec);
     if (netRoom == nullptr) return "";
     zone.HoldSeat(*netRoom, player, hold);
     instance.rooms.push_back(Room{netRoom->Name(), {player}});

@@ -74,21 +74,21 @@ asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs:
         std::string candidate = store::RandomFrom(kCodeAlphabet, static_cast<size_t>(p.codeLength));
         if (!roomByCode_.contains(candidate)) code = candidate;
     }
-    net::RoomSpec spec;
-    spec.group = GameService::kPrivateGroup;
-    spec.isGame = true;
-    spec.maxUsers = 2;
-    spec.removeWhenEmpty = true;
+    net::RoomSpec roomSpec;
+    roomSpec.group = GameService::kPrivateGroup;
+    roomSpec.isGame = true;
+    roomSpec.maxUsers = 2;
+    roomSpec.removeWhenEmpty = true;
     // The name is not the code: knowing a room's name does not let anyone sit there.
-    spec.name = "private-" + store::RandomToken(8);
-    spec.config.SetUtfString("mode", "classic")
+    roomSpec.name = "private-" + store::RandomToken(8);
+    roomSpec.config.SetUtfString("mode", "classic")
         .SetDouble("boot", *fee)
         .SetDouble("commission", p.commission)
         .SetInt("totalPlayer", 2)
         .SetInt("totalWinPlayer", 1)
         .SetUtfString("code", code)
         .SetUtfStringArray("admitted", {user->Name()});
-    net::Room* room = code.empty() ? nullptr : service_.GetZone().CreateRoom(spec);
+    net::Room* room = code.empty() ? nullptr : service_.GetZone().CreateRoom(roomSpec);
     if (room == nullptr) co_return Refuse(*user, cmd, texts::kTryAgain);
     roomByCode_[code] = room->Name();
     service_.GetZone().HoldSeat(*room, user->Name(), std::chrono::seconds(p.waitSeconds) + kSeatHoldExtra);

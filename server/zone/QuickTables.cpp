@@ -65,22 +65,22 @@ net::Room* QuickTables::Place(const net::User& user, const TableKind& kind) {
 }
 
 net::Room* QuickTables::CreateRoom(const TableKind& kind) {
-    net::RoomSpec spec;
-    spec.group = "default";
-    spec.isGame = true;
-    spec.maxUsers = kind.table.totalPlayer;
-    spec.maxSpectators = 0;
-    spec.variables = TableRoomVariables(kind);
-    spec.removeWhenEmpty = true;
-    spec.config.SetUtfString("mode", TableModeName(kind.mode))
+    net::RoomSpec roomSpec;
+    roomSpec.group = "default";
+    roomSpec.isGame = true;
+    roomSpec.maxUsers = kind.table.totalPlayer;
+    roomSpec.maxSpectators = 0;
+    roomSpec.variables = TableRoomVariables(kind);
+    roomSpec.removeWhenEmpty = true;
+    roomSpec.config.SetUtfString("mode", TableModeName(kind.mode))
         .SetDouble("boot", kind.table.boot)
         .SetDouble("commission", kind.table.commission)
         .SetInt("totalPlayer", kind.table.totalPlayer)
         .SetInt("totalWinPlayer", kind.table.totalWinPlayer);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        spec.name = "ludo-" + std::to_string(nextNumber_++);
-        if (zone_.FindRoomByName(spec.name) == nullptr) {
-            net::Room* room = zone_.CreateRoom(spec);
+        roomSpec.name = "ludo-" + std::to_string(nextNumber_++);
+        if (zone_.FindRoomByName(roomSpec.name) == nullptr) {
+            net::Room* room = zone_.CreateRoom(roomSpec);
             if (room != nullptr) {
                 kinds_[room->Id()] = kind;
             }

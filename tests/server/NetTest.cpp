@@ -18,15 +18,15 @@ class NetTest : public ServerFixture {
     // extension, so only the network core acts on it.
     int32_t MakeRoom(const std::string& name, int players, int spectators, const std::string& password = "") {
         return Server().OnNetwork([&]() {
-            net::RoomSpec spec;
-            spec.name = name;
-            spec.group = "tests";
-            spec.isGame = false;
-            spec.maxUsers = players;
-            spec.maxSpectators = spectators;
-            spec.password = password;
-            spec.removeWhenEmpty = false;
-            net::Room* room = Server().Net().FindZone(kZone)->CreateRoom(spec);
+            net::RoomSpec roomSpec;
+            roomSpec.name = name;
+            roomSpec.group = "tests";
+            roomSpec.isGame = false;
+            roomSpec.maxUsers = players;
+            roomSpec.maxSpectators = spectators;
+            roomSpec.password = password;
+            roomSpec.removeWhenEmpty = false;
+            net::Room* room = Server().Net().FindZone(kZone)->CreateRoom(roomSpec);
             return room != nullptr ? room->Id() : -1;
         });
     }
