@@ -13,99 +13,26 @@
 #include <fstream>
 #include <memory>
 
-#include "LobbyServer.h"
+#include "LobbyFixture.h"
 #include "tests/support/DriverClient.h"
 
 namespace e2e_lobby {
 namespace {
 
-using drivertest::DriverClient;
 using drivertest::Json;
-using drivertest::TempDir;
 
 constexpr const char* kPhone = "9876505678";
 constexpr const char* kNickname = "Meera Das";
 constexpr const char* kDevice = "e2e-community-device";
 constexpr long kStartingPaise = 300;
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-class CommunityE2ETest : public testing::Test {
+class CommunityE2ETest : public LobbyFixture {
   protected:
     void SetUp() override {
-        port_ = FreePort();
-        httpPort_ = FreePort();
-        ASSERT_NE(port_, 0);
-        ASSERT_NE(httpPort_, 0);
-        const std::string serverConfig = ServerConfigText(kStartingPaise);
-        ASSERT_FALSE(serverConfig.empty());
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
-        ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_)));
-        std::filesystem::create_directories(dir_.File("server"));
-        std::filesystem::create_directories(dir_.File("client"));
-        server_ = std::make_unique<ServerProcess>(dir_.File("server"), dir_.File("server.toml"), port_, httpPort_,
-                                                  dir_.File("server.log"));
-        ASSERT_TRUE(server_->Start()) << server_->error();
-        account_ = SignUpOverTheWire(port_, dir_.File("server"), kDevice, kPhone, kNickname);
-        ASSERT_TRUE(account_.error.empty()) << account_.error;
-        ASSERT_TRUE(RememberAccount(dir_.File("client"), account_));
-
-        drivertest::DriverOptions options = drivertest::OptionsFor(dir_.File("client"));
-        options.config = dir_.File("client.toml");
-        options.deviceId = kDevice;
-        options.args = {"--scene", "Lobby"};
-        options.stderrFile = dir_.File("client.log");
-        ludo_ = std::make_unique<DriverClient>(options);
-        ASSERT_TRUE(ludo_->Start()) << ludo_->error();
+        ASSERT_NO_FATAL_FAILURE(StartServer(ServerConfigText(kStartingPaise)));
+        ASSERT_NO_FATAL_FAILURE(SignUp(kDevice, kPhone, kNickname));
+        ASSERT_NO_FATAL_FAILURE(StartClient(kDevice));
     }
-
-    void TearDown() override {
-        if (ludo_ && ludo_->running()) {
-            EXPECT_EQ(ludo_->Quit(), 0);
-        }
-        if (HasFailure()) {
-            std::cerr << "---- client log ----\n"
-                      << drivertest::ReadFile(dir_.File("client.log")) << "---- server log ----\n"
-                      << drivertest::ReadFile(dir_.File("server.log"));
-        }
-    }
-
-    void WaitText(const Json& target, const std::string& text, double timeout = 20) {
-        const Json answer = ludo_->Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed " << text << ": " << answer.dump();
-    }
-    void WaitContains(const Json& target, const std::string& part, double timeout = 20) {
-        const Json answer =
-            ludo_->Send({{"cmd", "wait"}, {"target", target}, {"contains", part}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << " never contained " << part << ": " << answer.dump();
-    }
-    void WaitVisible(const Json& target, bool visible = true, double timeout = 20) {
-        const Json answer =
-            ludo_->Send({{"cmd", "wait"}, {"target", target}, {"visible", visible}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << (visible ? " never showed: " : " never went: ") << answer.dump();
-    }
-    void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
-        ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
-    }
-    void Screenshot(const std::string& name) {
-        const char* dir = std::getenv("LUDO_SCREENSHOT_DIR");
-        const std::string file = dir ? std::string(dir) + "/" + name : dir_.File(name);
-        ludo_->Step(0.5);  // let the opening animations end
-        ASSERT_TRUE(ludo_->Command("screenshot", {{"file", file}})["ok"]);
-        EXPECT_TRUE(std::filesystem::exists(file));
-    }
-
-    TempDir dir_;
-    uint16_t port_ = 0;
-    uint16_t httpPort_ = 0;
-    std::unique_ptr<ServerProcess> server_;
-    Account account_;
-    std::unique_ptr<DriverClient> ludo_;
 };
 
 TEST_F(CommunityE2ETest, CollectingTheDaysBonusCreditsItOnceAndLeavesANotice) {

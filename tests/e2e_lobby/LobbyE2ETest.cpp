@@ -15,15 +15,13 @@
 #include <memory>
 #include <thread>
 
-#include "LobbyServer.h"
+#include "LobbyFixture.h"
 #include "tests/support/DriverClient.h"
 
 namespace e2e_lobby {
 namespace {
 
-using drivertest::DriverClient;
 using drivertest::Json;
-using drivertest::TempDir;
 
 constexpr const char* kPhone = "9876501234";
 constexpr const char* kNickname = "Asha Rao";
@@ -31,76 +29,15 @@ constexpr const char* kDevice = "e2e-lobby-device";
 // New accounts get 3 rupees: the 1-rupee table is affordable, the 5-rupee one is not.
 constexpr long kStartingPaise = 300;
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-class LobbyE2ETest : public testing::Test {
+class LobbyE2ETest : public LobbyFixture {
   protected:
     void SetUp() override {
-        port_ = FreePort();
-        httpPort_ = FreePort();
-        ASSERT_NE(port_, 0);
-        ASSERT_NE(httpPort_, 0);
-        const std::string serverConfig = ServerConfigText(kStartingPaise);
-        ASSERT_FALSE(serverConfig.empty()) << "the server settings have no starting_balance_paise";
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
-        ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_)));
-        std::filesystem::create_directories(ServerData());
-        std::filesystem::create_directories(ClientData());
-
-        server_ = std::make_unique<ServerProcess>(ServerData(), dir_.File("server.toml"), port_, httpPort_,
-                                                  dir_.File("server.log"));
-        ASSERT_TRUE(server_->Start()) << server_->error();
-        account_ = SignUpOverTheWire(port_, ServerData(), kDevice, kPhone, kNickname);
-        ASSERT_TRUE(account_.error.empty()) << account_.error;
-        ASSERT_TRUE(RememberAccount(ClientData(), account_));
-
-        drivertest::DriverOptions options = drivertest::OptionsFor(ClientData());
-        options.config = dir_.File("client.toml");
-        options.deviceId = kDevice;
-        options.args = {"--scene", "Lobby"};
-        options.stderrFile = dir_.File("client.log");
-        ludo_ = std::make_unique<DriverClient>(options);
-        ASSERT_TRUE(ludo_->Start()) << ludo_->error();
+        ASSERT_NO_FATAL_FAILURE(StartServer(ServerConfigText(kStartingPaise)));
+        ASSERT_NO_FATAL_FAILURE(SignUp(kDevice, kPhone, kNickname));
+        ASSERT_NO_FATAL_FAILURE(StartClient(kDevice));
         ASSERT_EQ(ludo_->Scene(), "Lobby");
     }
 
-    void TearDown() override {
-        if (ludo_ && ludo_->running()) {
-            EXPECT_EQ(ludo_->Quit(), 0);
-        }
-        if (HasFailure()) {
-            std::cerr << "---- client log (tail) ----\n"
-                      << Tail(dir_.File("client.log")) << "---- server log (tail) ----\n"
-                      << Tail(dir_.File("server.log"));
-        }
-    }
-
-    static std::string Tail(const std::string& file) {
-        const std::string text = drivertest::ReadFile(file);
-        return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
-    }
-
-    std::string ServerData() const { return dir_.File("server"); }
-    std::string ClientData() const { return dir_.File("client"); }
-
-    // Waits for a visible match of `target` whose text is exactly `text`.
-    void WaitText(const Json& target, const std::string& text, double timeout = 20) {
-        const Json answer = ludo_->Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed " << text << ": " << answer.dump();
-    }
-    void WaitVisible(const Json& target, bool visible = true, double timeout = 20) {
-        const Json answer =
-            ludo_->Send({{"cmd", "wait"}, {"target", target}, {"visible", visible}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << (visible ? " never showed: " : " never went: ") << answer.dump();
-    }
-    void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
-        ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
-    }
     // Waits until the lobby shows the account's record.
     void WaitForDetails() {
         WaitText("nicknameText", kNickname);
@@ -127,13 +64,6 @@ class LobbyE2ETest : public testing::Test {
         return true;
     }
     std::size_t LogEnd() { return ludo_->Command("log", {{"since", 0}})["next"].get<std::size_t>(); }
-    void Screenshot(const std::string& name) {
-        const char* dir = std::getenv("LUDO_SCREENSHOT_DIR");
-        const std::string file = dir ? std::string(dir) + "/" + name : dir_.File(name);
-        ludo_->Step(0.5);  // let the opening animations end
-        ASSERT_TRUE(ludo_->Command("screenshot", {{"file", file}})["ok"]);
-        EXPECT_TRUE(std::filesystem::exists(file));
-    }
     // Opens the classic two-player list and waits for its entries (boots 1, 5, 10, 25).
     void OpenClassicTwoPlayerList() {
         Tap("classicTwoButton");
@@ -141,13 +71,6 @@ class LobbyE2ETest : public testing::Test {
         WaitText("bootItem (1)/bootText", "1");
         WaitText("bootItem (2)/bootText", "5");
     }
-
-    TempDir dir_;
-    uint16_t port_ = 0;
-    uint16_t httpPort_ = 0;
-    std::unique_ptr<ServerProcess> server_;
-    Account account_;
-    std::unique_ptr<DriverClient> ludo_;
 };
 
 TEST_F(LobbyE2ETest, TheSignedInPlayerSeesNameNumberAndBalances) {

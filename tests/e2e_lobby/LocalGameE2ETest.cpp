@@ -13,67 +13,26 @@
 #include <fstream>
 #include <memory>
 
-#include "LobbyServer.h"
+#include "LobbyFixture.h"
 #include "tests/support/DriverClient.h"
 
 namespace e2e_lobby {
 namespace {
 
-using drivertest::DriverClient;
 using drivertest::Json;
-using drivertest::TempDir;
 
 constexpr const char* kPhone = "9876505678";
 constexpr const char* kNickname = "Kiran";
 constexpr const char* kDevice = "e2e-local-device";
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-class LocalGameE2ETest : public testing::Test {
+class LocalGameE2ETest : public LobbyFixture {
   protected:
     void SetUp() override {
-        port_ = FreePort();
-        httpPort_ = FreePort();
-        ASSERT_NE(port_, 0);
-        ASSERT_NE(httpPort_, 0);
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), ServerConfigText(300)));
-        ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_)));
-        std::filesystem::create_directories(dir_.File("server"));
-        std::filesystem::create_directories(dir_.File("client"));
-        server_ = std::make_unique<ServerProcess>(dir_.File("server"), dir_.File("server.toml"), port_, httpPort_,
-                                                  dir_.File("server.log"));
-        ASSERT_TRUE(server_->Start()) << server_->error();
-        const Account account = SignUpOverTheWire(port_, dir_.File("server"), kDevice, kPhone, kNickname);
-        ASSERT_TRUE(account.error.empty()) << account.error;
-        ASSERT_TRUE(RememberAccount(dir_.File("client"), account));
-        drivertest::DriverOptions options = drivertest::OptionsFor(dir_.File("client"));
-        options.config = dir_.File("client.toml");
-        options.deviceId = kDevice;
-        options.args = {"--scene", "Lobby"};
-        options.stderrFile = dir_.File("client.log");
-        ludo_ = std::make_unique<DriverClient>(options);
-        ASSERT_TRUE(ludo_->Start()) << ludo_->error();
+        ASSERT_NO_FATAL_FAILURE(StartServer(ServerConfigText(300)));
+        ASSERT_NO_FATAL_FAILURE(SignUp(kDevice, kPhone, kNickname));
+        ASSERT_NO_FATAL_FAILURE(StartClient(kDevice));
     }
 
-    void TearDown() override {
-        if (ludo_ && ludo_->running()) {
-            EXPECT_EQ(ludo_->Quit(), 0);
-        }
-        if (HasFailure()) std::cerr << "---- client log ----\n" << drivertest::ReadFile(dir_.File("client.log"));
-    }
-
-    void WaitText(const Json& target, const std::string& text, double timeout = 20) {
-        const Json answer = ludo_->Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed " << text << ": " << answer.dump();
-    }
-    void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
-        ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
-    }
     // The first match of `target`, or null.
     Json First(const Json& target) {
         const Json objects = ludo_->Find(target)["objects"];
@@ -83,18 +42,6 @@ class LocalGameE2ETest : public testing::Test {
         const Json o = First(target);
         return !o.is_null() && o.value("visible", false);
     }
-    void Screenshot(const std::string& name) {
-        const char* dir = std::getenv("LUDO_SCREENSHOT_DIR");
-        const std::string file = dir ? std::string(dir) + "/" + name : dir_.File(name);
-        ludo_->Step(0.5);
-        ASSERT_TRUE(ludo_->Command("screenshot", {{"file", file}})["ok"]);
-    }
-
-    TempDir dir_;
-    uint16_t port_ = 0;
-    uint16_t httpPort_ = 0;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<DriverClient> ludo_;
 };
 
 TEST_F(LocalGameE2ETest, AGameAgainstTheComputerIsPlayedToItsResultAndBackToTheLobby) {

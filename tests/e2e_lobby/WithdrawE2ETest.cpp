@@ -15,27 +15,19 @@
 #include <regex>
 #include <sstream>
 
-#include "LobbyServer.h"
+#include "LobbyFixture.h"
 #include "server/store/Store.h"
 #include "tests/support/DriverClient.h"
 
 namespace e2e_lobby {
 namespace {
 
-using drivertest::DriverClient;
 using drivertest::Json;
-using drivertest::TempDir;
 
 constexpr const char* kPhone = "9876505678";
 constexpr const char* kNickname = "Asha Rao";
 constexpr const char* kDevice = "e2e-withdraw-device";
 constexpr int64_t kWonPaise = 50000;
-
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
 
 // The repository's server settings with real money (no starting purse).
 std::string RealMoneyConfig() {
@@ -56,47 +48,14 @@ std::string LastOtpFor(const std::string& otpFile, const std::string& phone) {
     return code;
 }
 
-class WithdrawE2ETest : public testing::Test {
+class WithdrawE2ETest : public LobbyFixture {
   protected:
     void SetUp() override {
-        port_ = FreePort();
-        httpPort_ = FreePort();
-        ASSERT_NE(port_, 0);
-        ASSERT_NE(httpPort_, 0);
-        const std::string serverConfig = RealMoneyConfig();
-        ASSERT_FALSE(serverConfig.empty()) << "the server settings have no economy mode";
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
-        ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_)));
-        std::filesystem::create_directories(ServerData());
-        std::filesystem::create_directories(ClientData());
-
-        server_ = std::make_unique<ServerProcess>(ServerData(), dir_.File("server.toml"), port_, httpPort_,
-                                                  dir_.File("server.log"));
-        ASSERT_TRUE(server_->Start()) << server_->error();
-        account_ = SignUpOverTheWire(port_, ServerData(), kDevice, kPhone, kNickname);
-        ASSERT_TRUE(account_.error.empty()) << account_.error;
-        CreditWinnings();
-        ASSERT_TRUE(RememberAccount(ClientData(), account_));
-
-        drivertest::DriverOptions options = drivertest::OptionsFor(ClientData());
-        options.config = dir_.File("client.toml");
-        options.deviceId = kDevice;
-        options.args = {"--scene", "Lobby"};
-        options.stderrFile = dir_.File("client.log");
-        ludo_ = std::make_unique<DriverClient>(options);
-        ASSERT_TRUE(ludo_->Start()) << ludo_->error();
+        ASSERT_NO_FATAL_FAILURE(StartServer(RealMoneyConfig()));
+        ASSERT_NO_FATAL_FAILURE(SignUp(kDevice, kPhone, kNickname));
+        ASSERT_NO_FATAL_FAILURE(CreditWinnings());
+        ASSERT_NO_FATAL_FAILURE(StartClient(kDevice));
         ASSERT_EQ(ludo_->Scene(), "Lobby");
-    }
-
-    void TearDown() override {
-        if (ludo_ && ludo_->running()) {
-            EXPECT_EQ(ludo_->Quit(), 0);
-        }
-        if (HasFailure()) {
-            std::cerr << "---- client log ----\n"
-                      << drivertest::ReadFile(dir_.File("client.log")) << "---- server log ----\n"
-                      << drivertest::ReadFile(dir_.File("server.log"));
-        }
     }
 
     // The prize of a won game, written into the running server's ledger as a table's prize is.
@@ -115,22 +74,6 @@ class WithdrawE2ETest : public testing::Test {
         ASSERT_TRUE((*store)->Money().Post(prize, 1767225600));
     }
 
-    std::string ServerData() const { return dir_.File("server"); }
-    std::string ClientData() const { return dir_.File("client"); }
-
-    void WaitText(const Json& target, const std::string& text, double timeout = 20) {
-        const Json answer = ludo_->Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed " << text << ": " << answer.dump();
-    }
-    void WaitVisible(const Json& target, bool visible = true, double timeout = 20) {
-        const Json answer =
-            ludo_->Send({{"cmd", "wait"}, {"target", target}, {"visible", visible}, {"timeout", timeout}});
-        ASSERT_TRUE(answer["ok"]) << target.dump() << (visible ? " never showed: " : " never went: ") << answer.dump();
-    }
-    void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
-        ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
-    }
     void Type(const std::string& target, const std::string& text) {
         const Json answer = ludo_->Send({{"cmd", "type"}, {"target", target}, {"text", text}});
         ASSERT_TRUE(answer["ok"]) << "type into " << target << ": " << answer.dump();
@@ -141,20 +84,6 @@ class WithdrawE2ETest : public testing::Test {
         Tap(Json{{"label", button}});
         WaitVisible("Popup", false);
     }
-    void Screenshot(const std::string& name) {
-        const char* dir = std::getenv("LUDO_SCREENSHOT_DIR");
-        const std::string file = dir ? std::string(dir) + "/" + name : dir_.File(name);
-        ludo_->Step(0.5);  // let the opening animations end
-        ASSERT_TRUE(ludo_->Command("screenshot", {{"file", file}})["ok"]);
-        EXPECT_TRUE(std::filesystem::exists(file));
-    }
-
-    TempDir dir_;
-    uint16_t port_ = 0;
-    uint16_t httpPort_ = 0;
-    std::unique_ptr<ServerProcess> server_;
-    Account account_;
-    std::unique_ptr<DriverClient> ludo_;
 };
 
 TEST_F(WithdrawE2ETest, VerifyAadhaarSaveAUpiIdWithdrawAndSeeTheWinningsLeft) {
