@@ -48,7 +48,8 @@ using kit::Picture;
 void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
     GameObject* bar = kit::Anchor(Child(canvas, "topBar"), {0.5f, 1}, {0, -50}, {720, 100});
     engine::Button* exit = kit::MakeButton(bar, "exitButton", "", kit::kBlueButton);
-    Place(exit->gameObject(), {-306, 0}, {76, 76});
+    // Above the top seats' panels, which begin just below the bar's centre.
+    Place(exit->gameObject(), {-306, 40}, {68, 68});
     Picture(exit->gameObject(), "icon", "icon_back", {0, 0}, {44, 44});
     exit->onClick.AddListener([] {
         Popup::Show(
@@ -59,7 +60,7 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
             "Stay", nullptr);
     });
     Label(bar, "titleText", opponents == LocalOpponents::Computer ? "Play vs Computer" : "Play with Friends", 30,
-          {0, 6}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);
+          {0, 44}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);
 }
 
 WinnerItemList* ResultRow(GameObject* parent, const std::string& name, Vec2 size) {

@@ -198,8 +198,7 @@ TEST_F(DriverQueryTest, DescriptionsCarryTheScreenRectangle) {
     EXPECT_EQ(Describe("/Canvas/Popup/okButton")["rect"], Json::array({260.0, 600.0, 200.0, 80.0}));
     engine_.FindObject("Canvas")->Find("Popup/okButton")->SetLocalPosition({100, -200, 0});
     const Json moved = Describe("/Canvas/Popup/okButton")["rect"];
-    EXPECT_EQ(moved[2], 200.0);
-    EXPECT_EQ(moved[0], 360.0);
+    EXPECT_EQ(moved, Json::array({360.0, 800.0, 200.0, 80.0}));  // right and down
 }
 
 TEST_F(DriverQueryTest, FieldHooksAddFields) {
