@@ -125,7 +125,7 @@ constexpr Row kRows[] = {
     {"Quit", "बंद करें"},
     {"India's favourite real-money Ludo", "भारत का पसंदीदा रियल-मनी लूडो"},
     {"Ludo Zorvi", "लूडो ज़ोरवी"},
-    {"  · 18+ only  ·  Play responsibly", "  · केवल 18+  ·  ज़िम्मेदारी से खेलें"},
+    {"v{0}  ·  18+ only  ·  Play responsibly", "v{0}  ·  केवल 18+  ·  ज़िम्मेदारी से खेलें"},
 
     // ---- Lobby: table selection ----
     {"0 players", "0 खिलाड़ी"},

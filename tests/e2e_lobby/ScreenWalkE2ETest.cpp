@@ -11,14 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
-#include <regex>
-#include <set>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LobbyFixture.h"
+#include "tests/support/ScreenChecks.h"
 
 namespace e2e_lobby {
 namespace {
@@ -30,55 +31,10 @@ constexpr const char* kNickname = "Ravi Kumar";
 constexpr const char* kDevice = "e2e-walk-device";
 constexpr const char* kHindiName = "\u0939\u093F\u0928\u094D\u0926\u0940";
 
-// Latin words a Hindi screen may show: names and codes of things, written so in Hindi too.
-const std::set<std::string>& AllowedLatinWords() {
-    static const std::set<std::string> words = {"OTP", "UPI", "PAN", "KYC", "TDS", "ID", "IFSC", "GST", "Ludo",
-                                                "English", "Ravi", "Kumar", "Computer", "vs", "ms", "K", "M"};
-    return words;
-}
-
-// The Latin words of `text` that are not allowed on a Hindi screen. Data is no wording: user names
-// ("LD1234567890"), e-mail addresses, codes in capitals and digits ("6W5KHERJ"), single letters.
-std::vector<std::string> EnglishWords(const std::string& text) {
-    std::vector<std::string> found;
-    static const std::regex data("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+|LD[0-9]+|[A-Z0-9]*[0-9][A-Z0-9]*");
-    if (std::regex_match(text, data)) return found;
-    static const std::regex word("[A-Za-z][A-Za-z']*");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
-        const std::string w = it->str();
-        if (w.size() > 1 && !AllowedLatinWords().contains(w)) found.push_back(w);
-    }
-    return found;
-}
-
-// Overlaps that are meant to be, each with its reason: pairs of path patterns (regular
-// expressions matched against the whole paths, in either order).
-struct AllowedOverlap {
-    const char* first;
-    const char* second;
-    const char* reason;
-};
-const std::vector<AllowedOverlap>& AllowedOverlaps() {
-    static const std::vector<AllowedOverlap> allowed = {
-        {".*/bonusButton.*", ".*/menuBar/.*", "the daily-bonus badge sits on the menu bar's edge on purpose"},
-    };
-    return allowed;
-}
-
-bool Allowed(const std::string& a, const std::string& b) {
-    for (const AllowedOverlap& o : AllowedOverlaps()) {
-        const std::regex first(o.first), second(o.second);
-        if ((std::regex_match(a, first) && std::regex_match(b, second)) ||
-            (std::regex_match(b, first) && std::regex_match(a, second)))
-            return true;
-    }
-    return false;
-}
-
-std::string Parent(const std::string& path) { return path.substr(0, path.rfind('/')); }
-bool Within(const std::string& path, const std::string& ancestor) {
-    return path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
-           path[ancestor.size()] == '/';
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "\n  " + line;
+    return out;
 }
 
 class ScreenWalkE2ETest : public LobbyFixture {
@@ -89,15 +45,6 @@ class ScreenWalkE2ETest : public LobbyFixture {
         ASSERT_NO_FATAL_FAILURE(StartClient(kDevice));
         WaitText("nicknameText", kNickname);
         WaitVisible("LoadingIndicator", false);
-    }
-
-    // The visible objects of the screen, in drawing order (the last is drawn on top).
-    Json VisibleObjects() {
-        Json visible = Json::array();
-        const Json tree = ludo_->Command("tree");
-        for (const Json& o : tree["objects"])
-            if (o.value("visible", false)) visible.push_back(o);
-        return visible;
     }
 
     void PickHindi() {
@@ -185,64 +132,70 @@ class ScreenWalkE2ETest : public LobbyFixture {
         check("exit panel of the board");
     }
 
+    // A fresh device on the sign-in screen (in `language` when not empty, as chosen on an earlier
+    // run), in place of the lobby's client.
+    void StartSignIn(const std::string& language) {
+        ASSERT_EQ(ludo_->Quit(), 0);
+        const std::string data = dir_.File("fresh");
+        std::filesystem::create_directories(data);
+        if (!language.empty()) std::ofstream(data + "/prefs.json") << R"({"lang": {"t": "s", "v": ")" << language << R"("}})";
+        drivertest::DriverOptions options = drivertest::OptionsFor(data);
+        options.config = dir_.File("client.toml");
+        options.deviceId = "e2e-walk-fresh-device";
+        options.stderrFile = dir_.File("client-fresh.log");
+        ludo_ = std::make_unique<drivertest::DriverClient>(options);
+        ASSERT_TRUE(ludo_->Start()) << ludo_->error();
+        ASSERT_TRUE(ludo_->WaitScene("Login", 20)["ok"]);
+        WaitVisible("LoadingIndicator", false);
+    }
+
+    // The code the server's OTP sender wrote last for `phone`.
+    std::string LastOtp(const std::string& phone) {
+        std::ifstream in(ServerData() + "/otp.txt");
+        std::string who, code, otp;
+        while (in >> who >> code)
+            if (who == phone) otp = code;
+        return otp;
+    }
+
+    // Visits every screen of signing in and up, running `check` on each.
+    void WalkSignIn(const std::function<void(const std::string&)>& check) {
+        ludo_->Step(0.6);
+        check("referral offer");
+        Tap("skipReferralButton");
+        ludo_->Step(0.6);
+        check("mobile number");
+        Tap("emailPathButton");
+        ludo_->Step(0.6);
+        check("e-mail");
+        Tap("usePhoneButton");
+        ludo_->Step(0.6);
+        const std::string phone = "9876598765";
+        ASSERT_TRUE(ludo_->Command("type", {{"target", "phoneNumberText"}, {"text", phone}})["ok"]);
+        Tap("sendPhoneOtpButton");
+        WaitVisible("Popup");
+        ludo_->Step(0.6);
+        check("code sent");
+        Tap("Popup/buttons/oneButton/button0");
+        ludo_->Step(0.6);
+        check("one-time code");
+        ASSERT_TRUE(ludo_->Command("type", {{"target", "phoneOtpText"}, {"text", LastOtp(phone)}})["ok"]);
+        Tap("guestButton");
+        WaitVisible("signUpPanel");
+        ludo_->Step(0.6);
+        check("sign-up");
+    }
+
     void ExpectNoEnglish(const std::string& screen) {
-        std::ostringstream found;
-        const Json visible = VisibleObjects();
-        EXPECT_GT(visible.size(), 5u) << screen;
-        for (const Json& o : visible) {
-            const std::string text = o.value("text", std::string());
-            if (text.empty() || o.value("alpha", 1.0) <= 0) continue;
-            const auto words = EnglishWords(text);
-            if (!words.empty()) found << "\n  " << o["path"].get<std::string>() << ": \"" << text << "\"";
-        }
-        EXPECT_TRUE(found.str().empty()) << screen << " still shows English:" << found.str();
+        const Json tree = ludo_->Command("tree");
+        const auto found = screenchecks::EnglishLeft(tree["objects"], {"Ravi", "Kumar"});
+        EXPECT_TRUE(found.empty()) << screen << " still shows English:" << Lines(found);
     }
 
     void ExpectNoOverlaps(const std::string& screen) {
-        const Json objects = VisibleObjects();
-        const std::string root = objects.empty() ? "" : "/" + Json(objects[0]["path"]).get<std::string>().substr(1);
-        // What lies under the last full-screen picture (a page background, a veil) is covered on
-        // purpose; only what is drawn after it is looked at.
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            const Json& r = objects[i]["rect"];
-            const Json& components = objects[i]["components"];
-            const bool image = std::find(components.begin(), components.end(), "Image") != components.end();
-            if (image && r.size() == 4 && r[0] <= 0 && r[1] <= 0 && r[2] >= 719 && r[3] >= 1279) start = i;
-        }
-        struct Element {
-            std::string path;
-            double x, y, w, h;
-        };
-        std::vector<Element> elements;
-        for (std::size_t i = start; i < objects.size(); ++i) {
-            const Json& o = objects[i];
-            const bool control = o.contains("interactable");
-            const bool text = !o.value("text", std::string()).empty();
-            if (!control && !text) continue;
-            const Json& r = o["rect"];
-            if (r.size() != 4 || r[2] <= 1 || r[3] <= 1) continue;
-            const std::string path = o["path"];
-            // A label inside a control belongs to the control.
-            bool inside = false;
-            for (const Element& e : elements) inside = inside || Within(path, e.path);
-            if (inside && !control) continue;
-            elements.push_back({path, r[0], r[1], r[2], r[3]});
-        }
-        std::ostringstream found;
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            for (std::size_t j = i + 1; j < elements.size(); ++j) {
-                const Element& a = elements[i];
-                const Element& b = elements[j];
-                if (Parent(a.path) == Parent(b.path) || Within(a.path, b.path) || Within(b.path, a.path)) continue;
-                const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-                const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-                if (w <= 2 || h <= 2 || Allowed(a.path, b.path)) continue;
-                found << "\n  " << a.path << " [" << a.x << ", " << a.y << ", " << a.w << ", " << a.h << "] and " << b.path
-                      << " [" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << "] (" << w << " x " << h << ")";
-            }
-        }
-        EXPECT_TRUE(found.str().empty()) << screen << " has overlapping elements:" << found.str();
+        const Json tree = ludo_->Command("tree");
+        const auto found = screenchecks::Overlaps(tree["objects"], 720, 1280);
+        EXPECT_TRUE(found.empty()) << screen << " has overlapping elements:" << Lines(found);
     }
 };
 
@@ -256,6 +209,16 @@ TEST_F(ScreenWalkE2ETest, InHindiEveryScreenShowsNoEnglish) {
 
 TEST_F(ScreenWalkE2ETest, NoTwoElementsOfDifferentGroupsOverlapOnAnyScreen) {
     Walk([this](const std::string& screen) { ExpectNoOverlaps(screen); });
+}
+
+TEST_F(ScreenWalkE2ETest, SigningInInHindiShowsNoEnglish) {
+    ASSERT_NO_FATAL_FAILURE(StartSignIn("Hi-IN"));
+    WalkSignIn([this](const std::string& screen) { ExpectNoEnglish(screen); });
+}
+
+TEST_F(ScreenWalkE2ETest, SigningInHasNoOverlaps) {
+    ASSERT_NO_FATAL_FAILURE(StartSignIn(""));
+    WalkSignIn([this](const std::string& screen) { ExpectNoOverlaps(screen); });
 }
 
 }  // namespace
