@@ -353,6 +353,7 @@ constexpr Row kRows[] = {
     {"Game Menu", "खेल मेनू"},
     {"Game Mode: {0}", "खेल मोड: {0}"},
     {"Game Mode: ", "खेल मोड: "},
+    {"LD ZORVI - {0}", "लूडो ज़ोरवी - {0}"},
     {"Leave", "छोड़ें"},
     {"Leave Game", "खेल छोड़ें"},
     {"Exit Game", "खेल से बाहर निकलें"},
