@@ -25,6 +25,8 @@
 #include "scenes/lobby/ProfilePanel.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
+#include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 
@@ -424,6 +426,9 @@ void BuildLobbyScene() {
 
     BuildLocalGameEntry(home, canvas);
     LocalizeLabels(canvas);
+    // Every control clicks; the app's one sound player (with its music) carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
     kit::AddDialogs(canvas);
 }
 

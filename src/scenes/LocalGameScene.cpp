@@ -17,6 +17,7 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
+#include "services/audio/UIClickSound.h"
 #include "services/AppLogsManager.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
@@ -122,7 +123,9 @@ void BuildScene(LocalOpponents opponents) {
     GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
     // A root of its own: it keeps itself across scene loads, and would keep whatever root holds it.
     if (!AppLogsManager::instance()) engine::NewObject("AppLogsManager")->AddComponent<AppLogsManager>();
-    GameAudio::AddPlayer(canvas);
+    // Every control clicks; the app's one sound player carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
     BoardOptions options;
     options.localGame = true;
     options.localColour = UserStats::tokenColor;

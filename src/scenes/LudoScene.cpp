@@ -30,6 +30,7 @@
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/game/TableChat.h"
+#include "services/audio/UIClickSound.h"
 #include "services/AppLogsManager.h"
 #include "services/audio/GameAudio.h"
 #include "ui/panels/Panel.h"
@@ -417,7 +418,9 @@ void BuildGameScene(GameSceneKind kind) {
     GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
     // A root of its own: the log keeper survives scene loads, and it takes its whole root along.
     if (!AppLogsManager::instance()) engine::NewObject("AppLogsManager")->AddComponent<AppLogsManager>();
-    GameAudio::AddPlayer(canvas);
+    // Every control clicks; the app's one sound player carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
 
     BuiltBoard board = BuildBoard(canvas);
     GameObject* session = Stretch(Child(canvas, "GameSession"));

@@ -9,6 +9,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
+#include "services/audio/GameAudio.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppLogsManager.h"
 
@@ -84,6 +85,8 @@ void BuildStartScene() {
     splash->statusText = status;
     splash->percentageText = percentage;
     kit::AddDialogs(canvas);
+    // The music begins with the first screen and plays on into sign-in and the lobby.
+    GameAudio::EnsurePlayer();
 }
 
 }  // namespace scenes

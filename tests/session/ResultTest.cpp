@@ -1,6 +1,7 @@
 // The end of a game: the result screen from the server's "winner", the automatic return to the
 // lobby, and the exit confirmation; every way out leaves the room once.
 
+#include "platform/device/Haptics.h"
 #include "SessionFixture.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/OnWinner.h"
@@ -103,7 +104,9 @@ TEST_F(ResultTest, AWinnerSeesTheirPrizeAndTheCelebration) {
 }
 
 TEST_F(ResultTest, FirstPlaceWithoutAPrizeShowsTheLoss) {
+    const std::size_t buzzes = device::Haptics::vibrationCount();
     ShowResult(Winner({kLocal, "bob"}, {1, 2}, {0, 0}));
+    EXPECT_EQ(device::Haptics::vibrationCount(), buzzes + 1);
     EXPECT_FALSE(Find("youWin")->activeSelf());
     EXPECT_TRUE(Find("youLoose")->activeSelf());
     EXPECT_EQ(TextOf("wonText")->text, "You Lost. Better Luck Next Time");

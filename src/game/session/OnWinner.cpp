@@ -132,6 +132,7 @@ void OnWinner::OnServerWin() {
     }
     if (won) {
         board_support::PlaySfx("win");
+        board_support::Vibrate();
         if (youWin) youWin->SetActive(true);
         if (youLoose) youLoose->SetActive(false);
         if (wonText) wonText->text = "You have won \u20B9" + util::FormatFixed(myAmount, 2);
@@ -142,6 +143,7 @@ void OnWinner::OnServerWin() {
         }
     } else {
         board_support::PlaySfx("lost");
+        board_support::Vibrate();
         if (youWin) youWin->SetActive(false);
         if (youLoose) youLoose->SetActive(true);
         if (wonText) wonText->text = "You Lost. Better Luck Next Time";
