@@ -60,7 +60,7 @@ class GameScreensE2ETest : public testing::Test {
 
     void ExpectScreenClear(SeatPlayer& player, const std::string& screen, bool hindi) {
         const Json tree = player.client().Command("tree");
-        const auto overlaps = screenchecks::Overlaps(tree["objects"], 720, 1280);
+        const auto overlaps = screenchecks::Overlaps(tree["objects"]);
         EXPECT_TRUE(overlaps.empty()) << screen << " of " << player.account().nickName << ":" << Lines(overlaps);
         if (!hindi) return;
         // The players' names and the room's name ("ludo-1") are data.

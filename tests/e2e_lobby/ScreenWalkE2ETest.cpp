@@ -61,11 +61,15 @@ class ScreenWalkE2ETest : public LobbyFixture {
         Tap("homeButton");
     }
 
-    // Closes what the last step opened: the top-most visible close button, else the back key.
-    void CloseTop() {
-        const Json answer = ludo_->Tap("closeButton");
-        if (!answer["ok"]) ludo_->Command("key", {{"key", "back"}});
-        ludo_->Step(1);
+    // Closes what the last steps opened: a popup by its first button, then the top-most visible
+    // close buttons one after the other, as a finger would.
+    void CloseAll() {
+        for (int i = 0; i < 6; ++i) {
+            Json answer = ludo_->Tap("Popup/buttons/oneButton/button0");
+            if (!answer["ok"]) answer = ludo_->Tap("closeButton");
+            if (!answer["ok"]) break;
+            ludo_->Step(0.8);
+        }
     }
 
     // Visits every screen and runs `check` on each with its name.
@@ -74,6 +78,7 @@ class ScreenWalkE2ETest : public LobbyFixture {
             std::string name;
             std::vector<Json> taps;
             bool close;
+            std::string amount = "";  // typed into the deposit's amount first, when not empty
         };
         const std::vector<Screen> lobby = {
             {"home page", {}, false},
@@ -83,20 +88,31 @@ class ScreenWalkE2ETest : public LobbyFixture {
             {"leaderboard", {"leaderboardButton"}, true},
             {"notices", {"noticeButton"}, true},
             {"daily bonus", {"bonusButton"}, true},
+            {"game rules", {"classicTwoButton", "infoButton"}, true},
             {"profile", {"moreButton", "editProfileButton"}, true},
+            {"avatars", {"moreButton", "editProfileButton", "editAvatarButton"}, true},
+            {"nickname", {"moreButton", "editProfileButton", "editNickNameButton"}, true},
+            {"e-mail", {"moreButton", "editProfileButton", "editEmailButton"}, true},
+            {"rating", {"moreButton", "rateUsButton"}, true},
             {"wallet page", {"walletButton"}, false},
             {"deposit", {"walletButton", "addCashButton"}, true},
+            {"deposit out of limits", {"walletButton", "addCashButton", "upiPayButton"}, true, "1"},
             {"withdrawal", {"walletButton", "openWithdrawButton"}, true},
+            {"Aadhaar", {"walletButton", "openWithdrawButton", "openAdharButton"}, true},
+            {"PAN", {"walletButton", "openWithdrawButton", "openPanButton"}, true},
             {"transactions", {"walletButton", "historyButton"}, true},
             {"more page", {"moreButton"}, false},
             {"language", {"moreButton", "languageButton"}, true},
             {"sharing", {"homeButton", "referButton"}, true},
             {"game on one device", {"homeButton", "localGameButton"}, true},
+            {"game with friends", {"homeButton", "localGameButton", "friendsButton"}, true},
         };
         for (const Screen& screen : lobby) {
             SCOPED_TRACE(screen.name);
             bool reached = true;
             for (const Json& tap : screen.taps) {
+                if (!screen.amount.empty() && tap == "upiPayButton")
+                    ludo_->Command("type", {{"target", "depositPanel/card/amountText"}, {"text", screen.amount}});
                 const Json answer = ludo_->Tap(tap);
                 if (!answer["ok"]) {
                     ADD_FAILURE() << screen.name << ": tap " << tap.dump() << ": " << answer.dump();
@@ -107,7 +123,7 @@ class ScreenWalkE2ETest : public LobbyFixture {
             }
             ludo_->Step(0.6);
             if (reached) check(screen.name);
-            if (screen.close) CloseTop();
+            if (screen.close) CloseAll();
         }
         // The exit question of the back key on the home page.
         Tap("homeButton");
@@ -194,7 +210,7 @@ class ScreenWalkE2ETest : public LobbyFixture {
 
     void ExpectNoOverlaps(const std::string& screen) {
         const Json tree = ludo_->Command("tree");
-        const auto found = screenchecks::Overlaps(tree["objects"], 720, 1280);
+        const auto found = screenchecks::Overlaps(tree["objects"]);
         EXPECT_TRUE(found.empty()) << screen << " has overlapping elements:" << Lines(found);
     }
 };

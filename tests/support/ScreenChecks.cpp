@@ -27,7 +27,6 @@ struct AllowedOverlap {
 const std::vector<AllowedOverlap>& AllowedOverlaps() {
     static const std::vector<AllowedOverlap> allowed = {
         {".*/Seat[0-3]Token[0-3]", ".*/Seat[0-3]Token[0-3]", "tokens of different seats may share a square"},
-        {".*/Seat[0-3]Token[0-3]", ".*/Seat[0-3]/profile/.*", "a token walking past may pass under a panel's edge"},
     };
     return allowed;
 }
@@ -55,7 +54,8 @@ bool Visible(const Json& o) { return o.value("visible", false) && o.value("alpha
 
 std::vector<std::string> EnglishLeft(const Json& objects, const std::vector<std::string>& allowedWords) {
     static const std::regex data("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+|LD[0-9]+|[A-Z0-9]*[0-9][A-Z0-9]*");
-    static const std::regex word("[A-Za-z][A-Za-z']*");
+    // Runs of letters and digits: one with a digit is a code or a number ("ABCDE1234F", "v1").
+    static const std::regex word("[A-Za-z0-9']+");
     std::vector<std::string> found;
     for (const Json& o : objects) {
         const std::string text = o.value("text", std::string());
@@ -63,7 +63,8 @@ std::vector<std::string> EnglishLeft(const Json& objects, const std::vector<std:
         bool english = false;
         for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
             const std::string w = it->str();
-            if (w.size() < 2 || AcronymsAndNames().contains(w) ||
+            const bool code = std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (code || w.size() < 2 || AcronymsAndNames().contains(w) ||
                 std::find(allowedWords.begin(), allowedWords.end(), w) != allowedWords.end())
                 continue;
             english = true;
@@ -73,41 +74,58 @@ std::vector<std::string> EnglishLeft(const Json& objects, const std::vector<std:
     return found;
 }
 
-std::vector<std::string> Overlaps(const Json& objects, double screenWidth, double screenHeight) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const Json& o = objects[i];
-        const Json& r = o.value("rect", Json::array());
-        const Json& components = o.value("components", Json::array());
-        const bool image = std::find(components.begin(), components.end(), "Image") != components.end();
-        if (Visible(o) && image && r.size() == 4 && r[0] <= 0 && r[1] <= 0 && r[2] >= screenWidth - 1 &&
-            r[3] >= screenHeight - 1)
-            start = i;
-    }
-    struct Element {
+std::vector<std::string> Overlaps(const Json& objects) {
+    struct Box {
         std::string path;
         double x, y, w, h;
+        bool Contains(const Box& o) const {
+            return o.x >= x - 0.5 && o.y >= y - 0.5 && o.x + o.w <= x + w + 0.5 && o.y + o.h <= y + h + 0.5;
+        }
+    };
+    auto boxOf = [](const Json& o, Box& out) {
+        const Json& r = o.value("rect", Json::array());
+        if (r.size() != 4) return false;
+        out = {o.value("path", std::string()), r[0], r[1], r[2], r[3]};
+        return out.w > 1 && out.h > 1 && out.x < 1e6;
+    };
+    // The controls and texts in drawing order, a label inside a control counted with the control;
+    // and the plain pictures (cards, veils, page backgrounds) that may lie over them.
+    struct Element {
+        Box box;
+        std::size_t order;
     };
     std::vector<Element> elements;
-    for (std::size_t i = start; i < objects.size(); ++i) {
+    std::vector<Element> covers;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
         const Json& o = objects[i];
-        if (!Visible(o)) continue;
+        Box box;
+        if (!Visible(o) || !boxOf(o, box)) continue;
+        bool insideControl = false;
+        for (const Element& e : elements) insideControl = insideControl || Within(box.path, e.box.path);
         const bool control = o.contains("interactable");
         const bool text = !o.value("text", std::string()).empty();
-        if (!control && !text) continue;
-        const Json& r = o.value("rect", Json::array());
-        if (r.size() != 4 || r[2] <= 1 || r[3] <= 1) continue;
-        const std::string path = o.value("path", std::string());
-        bool inside = false;
-        for (const Element& e : elements) inside = inside || Within(path, e.path);
-        if (inside) continue;
-        elements.push_back({path, r[0], r[1], r[2], r[3]});
+        const Json& components = o.value("components", Json::array());
+        const bool image = std::find(components.begin(), components.end(), "Image") != components.end();
+        const Json& colour = o.value("color", Json::array());
+        const bool opaque = colour.size() == 4 && colour[3].get<double>() >= 0.5;
+        if (image && opaque && !control && !insideControl) covers.push_back({box, i});
+        if ((control || text) && !insideControl) elements.push_back({box, i});
     }
+    // What lies wholly under a picture drawn later (a card over a list, a veil under a popup) is
+    // covered on purpose and not looked at.
+    auto covered = [&](const Element& e) {
+        for (const Element& c : covers)
+            if (c.order > e.order && !Within(e.box.path, c.box.path) && c.box.Contains(e.box)) return true;
+        return false;
+    };
+    std::vector<Element> shown;
+    for (const Element& e : elements)
+        if (!covered(e)) shown.push_back(e);
     std::vector<std::string> found;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        for (std::size_t j = i + 1; j < elements.size(); ++j) {
-            const Element& a = elements[i];
-            const Element& b = elements[j];
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const Box& a = shown[i].box;
+            const Box& b = shown[j].box;
             if (Parent(a.path) == Parent(b.path) || Within(a.path, b.path) || Within(b.path, a.path)) continue;
             const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
             const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);

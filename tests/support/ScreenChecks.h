@@ -11,7 +11,7 @@
 //
 //     const drivertest::Json tree = ludo.Command("tree");
 //     EXPECT_EQ(screenchecks::EnglishLeft(tree["objects"]), std::vector<std::string>{});
-//     EXPECT_EQ(screenchecks::Overlaps(tree["objects"], 720, 1280), std::vector<std::string>{});
+//     EXPECT_EQ(screenchecks::Overlaps(tree["objects"]), std::vector<std::string>{});
 namespace screenchecks {
 
 // The visible texts that still show English words on a screen in another language. Names, numbers
@@ -22,9 +22,9 @@ std::vector<std::string> EnglishLeft(const drivertest::Json& objects, const std:
 
 // Pairs of visible controls or texts of different groups whose rectangles overlap where nothing
 // means them to. A label inside a control belongs to the control; objects with the same parent
-// are one group; what lies under the last full-screen picture (a page background, a veil) is
-// covered on purpose and not looked at. The overlaps that are meant to be are listed in the
-// implementation, each with its reason.
-std::vector<std::string> Overlaps(const drivertest::Json& objects, double screenWidth, double screenHeight);
+// are one group; what lies wholly under a plain picture drawn later (a card over a list, a veil
+// under a popup, a page's background) is covered on purpose and not looked at. The overlaps that
+// are meant to be are listed in the implementation, each with its reason.
+std::vector<std::string> Overlaps(const drivertest::Json& objects);
 
 }  // namespace screenchecks
