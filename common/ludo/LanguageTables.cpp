@@ -423,6 +423,7 @@ constexpr Row kRows[] = {
     {"Failure", "विफल"},
     {"Info", "जानकारी"},
     {"Cancel", "रद्द करें"},
+    {"Connection", "कनेक्शन"},
     {"Connection Error!", "कनेक्शन में त्रुटि!"},
     {"Connection Lost", "कनेक्शन टूट गया"},
     {"Connection error", "कनेक्शन में त्रुटि"},
