@@ -386,6 +386,8 @@ constexpr Row kRows[] = {
     {"Winner", "विजेता"},
     {"Game Over", "खेल ख़त्म"},
     {"Final places", "अंतिम स्थान"},
+    {"Lobby", "लॉबी"},
+    {"Play Again", "फिर से खेलें"},
     {"Congratulations,\nyou won!", "बधाई हो,\nआप जीत गए!"},
     {"Oops, you lose!", "अरे, आप हार गए!"},
     {"You Won!", "आप जीत गए!"},

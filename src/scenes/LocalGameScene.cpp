@@ -58,7 +58,8 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
             [] {
                 if (GameController* c = GameController::instance()) c->BackToLobby();
             },
-            "Stay", nullptr);
+            // "Stay" closes the question: a button without an action would leave the player stuck.
+            "Stay", [] { Popup::Dismiss(); });
     });
     Label(bar, "titleText", opponents == LocalOpponents::Computer ? "Play vs Computer" : "Play with Friends", 30,
           {0, 44}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);

@@ -1,5 +1,5 @@
 // The screens of an online two-player score game, looked at as a person would: two real clients
-// at one table of the real server, one of them in Hindi. On the waiting screen and on the board
+// at one table of the real server, the first one in Hindi. On the waiting screen and on the board
 // with the score clock running, nothing covers a seat (no two controls or texts of different
 // groups overlap), and the Hindi client shows no English but names and numbers.
 //
@@ -49,7 +49,7 @@ class GameScreensE2ETest : public testing::Test {
                                                            account, room, server.endpoint()));
         }
         ASSERT_EQ(rooms[0], rooms[1]) << "both players are placed at the same table";
-        players[1]->language = "Hi-IN";
+        players[0]->language = "Hi-IN";
     }
 
     void TearDown() override {
@@ -78,7 +78,7 @@ TEST_F(GameScreensE2ETest, TheScoreBoardKeepsItsSeatsClearAndSpeaksHindi) {
     ASSERT_TRUE(players[0]->Start(&error)) << error;
     ASSERT_TRUE(players[0]->WaitJoined(30));
     players[0]->client().Step(0.5);
-    ExpectScreenClear(*players[0], "the waiting screen", false);
+    ExpectScreenClear(*players[0], "the waiting screen", true);
 
     ASSERT_TRUE(players[1]->Start(&error)) << error;
     ASSERT_TRUE(players[1]->WaitJoined(30));
@@ -89,16 +89,16 @@ TEST_F(GameScreensE2ETest, TheScoreBoardKeepsItsSeatsClearAndSpeaksHindi) {
         ASSERT_TRUE(clock.value("ok", false)) << clock.dump();
         p->client().Step(0.5);
     }
-    ExpectScreenClear(*players[0], "the score board", false);
-    ExpectScreenClear(*players[1], "the score board", true);
+    ExpectScreenClear(*players[0], "the score board", true);
+    ExpectScreenClear(*players[1], "the score board", false);
     if (const char* shots = std::getenv("LUDO_SCREENSHOT_DIR")) {
-        EXPECT_TRUE(players[1]->Screenshot(std::string(shots) + "/game_board_hindi_online.png"));
+        EXPECT_TRUE(players[0]->Screenshot(std::string(shots) + "/game_board_hindi_online.png"));
     }
 
     // The exit panel of the board.
-    ASSERT_TRUE(players[1]->client().Tap("exitButton").value("ok", false));
-    players[1]->client().Step(0.6);
-    ExpectScreenClear(*players[1], "the exit panel", true);
+    ASSERT_TRUE(players[0]->client().Tap("exitButton").value("ok", false));
+    players[0]->client().Step(0.6);
+    ExpectScreenClear(*players[0], "the exit panel", true);
 }
 
 }  // namespace

@@ -143,9 +143,38 @@ class ScreenWalkE2ETest : public LobbyFixture {
         ASSERT_TRUE(ludo_->WaitScene("MultiplayerBot", 20)["ok"]);
         ludo_->Step(1.5);
         check("four-seat board");
-        ludo_->Command("key", {{"key", "back"}});
+        Tap("topBar/exitButton");
         ludo_->Step(0.8);
-        check("exit panel of the board");
+        check("leaving the board");
+        Tap("Popup/buttons/twoButtons/button1");  // "Stay"
+        ludo_->Step(0.5);
+        ASSERT_FALSE(Visible("Popup")) << "\"Stay\" closes the question";
+        // The game played to its end: the person's seat rolls and moves, the computer plays by
+        // itself. At most an hour of game time.
+        for (int i = 0; i < 3600 && !Visible("winPopup"); ++i) {
+            if (Visible("Seat0/profile/myObjects") && First("Seat0/diceButton").value("interactable", false))
+                ludo_->Tap("Seat0/diceButton");
+            for (int v = 0; v < 4; ++v) {
+                const std::string token = "Seat0Token" + std::to_string(v);
+                if (Visible(token + "/tokenIndicator") && First(token).value("interactable", false)) {
+                    ludo_->Tap(token);
+                    break;
+                }
+            }
+            ludo_->Step(1);
+        }
+        ASSERT_TRUE(Visible("winPopup")) << "the game against the computer never ended";
+        ludo_->Step(1);
+        check("final places");
+    }
+
+    Json First(const Json& target) {
+        const Json objects = ludo_->Find(target)["objects"];
+        return objects.empty() ? Json() : objects[0];
+    }
+    bool Visible(const Json& target) {
+        const Json o = First(target);
+        return !o.is_null() && o.value("visible", false);
     }
 
     // A fresh device on the sign-in screen (in `language` when not empty, as chosen on an earlier
@@ -204,7 +233,12 @@ class ScreenWalkE2ETest : public LobbyFixture {
 
     void ExpectNoEnglish(const std::string& screen) {
         const Json tree = ludo_->Command("tree");
-        const auto found = screenchecks::EnglishLeft(tree["objects"], {"Ravi", "Kumar"});
+        // The player's name and referral code are data.
+        std::vector<std::string> data = {"Ravi", "Kumar"};
+        for (const Json& o : tree["objects"])
+            if (o.value("name", "") == "referralText" || o.value("name", "") == "referCodeText")
+                data.push_back(o.value("text", ""));
+        const auto found = screenchecks::EnglishLeft(tree["objects"], data);
         EXPECT_TRUE(found.empty()) << screen << " still shows English:" << Lines(found);
     }
 
