@@ -149,8 +149,20 @@ class ScreenWalkE2ETest : public LobbyFixture {
         Tap("Popup/buttons/twoButtons/button1");  // "Stay"
         ludo_->Step(0.5);
         ASSERT_FALSE(Visible("Popup")) << "\"Stay\" closes the question";
-        // The game played to its end: the person's seat rolls and moves, the computer plays by
-        // itself. At most an hour of game time.
+        // Back to the lobby, and a shorter two-seat game against the computer to its final places:
+        // the person's seat rolls and moves, the computer plays by itself. At most an hour of game
+        // time.
+        Tap("topBar/exitButton");
+        ludo_->Step(0.8);
+        Tap("Popup/buttons/twoButtons/button0");  // "Leave"
+        ASSERT_TRUE(ludo_->WaitScene("Lobby", 20)["ok"]);
+        WaitVisible("LoadingIndicator", false);
+        Tap("localGameButton");
+        Tap("computerButton");
+        Tap("twoPlayerButton");
+        Tap("savebutton");
+        ASSERT_TRUE(ludo_->WaitScene("MultiplayerBot", 20)["ok"]);
+        ludo_->Step(1);
         for (int i = 0; i < 3600 && !Visible("winPopup"); ++i) {
             if (Visible("Seat0/profile/myObjects") && First("Seat0/diceButton").value("interactable", false))
                 ludo_->Tap("Seat0/diceButton");
