@@ -8,9 +8,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
-#include "util/FormattedString.h"
 #include "services/DateTimer.h"
 #include "services/Popup.h"
+#include "util/FormattedString.h"
 
 ContestItem::ContestItem(const ContestItem& other)
     : engine::Component(other),

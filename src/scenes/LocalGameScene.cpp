@@ -17,10 +17,10 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
-#include "services/audio/UIClickSound.h"
 #include "services/AppLogsManager.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 
 namespace scenes {
 namespace {

@@ -30,9 +30,9 @@
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/game/TableChat.h"
-#include "services/audio/UIClickSound.h"
 #include "services/AppLogsManager.h"
 #include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {

@@ -9,9 +9,9 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
-#include "services/audio/GameAudio.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppLogsManager.h"
+#include "services/audio/GameAudio.h"
 
 namespace scenes {
 namespace {

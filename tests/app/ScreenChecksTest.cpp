@@ -1,9 +1,9 @@
 // The screen checks the end-to-end walks use, over objects as the automation interface describes
 // them: what counts as an overlap of different groups, and what counts as English left over.
 
-#include "tests/support/ScreenChecks.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/support/ScreenChecks.h"
 
 namespace {
 
@@ -56,8 +56,9 @@ TEST(ScreenChecksTest, OverlapsOfDifferentGroupsAreFoundAndMeantOnesAreNot) {
                       Card("/Canvas/rules", {50, 50, 600, 460}),
                       Label("/Canvas/rules/titleText", {40, 90, 540, 56}, "Classic")}),
          1},
-        {"hidden", Json::array({Button("/Canvas/a/x", {0, 0, 50, 50}),
-                                Object("/Canvas/b/y", {0, 0, 50, 50}, {{"visible", false}, {"interactable", true}})}),
+        {"hidden",
+         Json::array({Button("/Canvas/a/x", {0, 0, 50, 50}),
+                      Object("/Canvas/b/y", {0, 0, 50, 50}, {{"visible", false}, {"interactable", true}})}),
          0},
         {"tokens of two seats on one square",
          Json::array({Button("/Canvas/Board/Seat0Token1", {10, 10, 40, 40}),
@@ -73,19 +74,19 @@ TEST(ScreenChecksTest, EnglishIsFoundButNamesNumbersAndCodesAreNot) {
         bool english;
     };
     const Case cases[] = {
-        {"\u0916\u0947\u0932\u0947\u0902", false},   // Hindi
+        {"\u0916\u0947\u0932\u0947\u0902", false},  // Hindi
         {"Play", true},
         {"3 players", true},
         {"\u0916\u093F\u0932\u093E\u0921\u093C\u0940: 3", false},
         {"\u20B91.80", false},
-        {"LD1234567890", false},                    // a user name
+        {"LD1234567890", false},  // a user name
         {"asha.verma@example.com", false},
-        {"6W5KHERJ", false},                        // a referral code
-        {"PAN (ABCDE1234F)", false},                // an acronym and a sample code
+        {"6W5KHERJ", false},          // a referral code
+        {"PAN (ABCDE1234F)", false},  // an acronym and a sample code
         {"OTP \u092D\u0947\u091C\u0947\u0902", false},
         {"v1.0.0  \u00B7  \u0915\u0947\u0935\u0932 18+", false},
-        {"Ravi Kumar", false},                      // a name the caller allows
-        {"C", false},                               // a single letter
+        {"Ravi Kumar", false},  // a name the caller allows
+        {"C", false},           // a single letter
     };
     for (const Case& c : cases) {
         const Json objects = Json::array({Label("/Canvas/label", {0, 0, 100, 30}, c.text)});

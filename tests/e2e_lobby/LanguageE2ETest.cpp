@@ -114,7 +114,8 @@ TEST_F(LanguageE2ETest, PickingHindiRelabelsTheLobbyAndSurvivesARestart) {
     Tap("languageButton");
     ASSERT_TRUE(ludo_->WaitFor("languagePanel", 20)["ok"]);
     // Each language is named in its own script.
-    const Json options = OptionsWithAll({"English", "\u0939\u093F\u0928\u094D\u0926\u0940", "\u09AC\u09BE\u0982\u09B2\u09BE"});
+    const Json options =
+        OptionsWithAll({"English", "\u0939\u093F\u0928\u094D\u0926\u0940", "\u09AC\u09BE\u0982\u09B2\u09BE"});
     ASSERT_FALSE(options.empty()) << "Hindi was never downloaded";
     int hindi = 0;
     for (std::size_t i = 0; i < options.size(); ++i)

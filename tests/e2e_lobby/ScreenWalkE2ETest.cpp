@@ -195,7 +195,8 @@ class ScreenWalkE2ETest : public LobbyFixture {
         ASSERT_EQ(ludo_->Quit(), 0);
         const std::string data = dir_.File("fresh");
         std::filesystem::create_directories(data);
-        if (!language.empty()) std::ofstream(data + "/prefs.json") << R"({"lang": {"t": "s", "v": ")" << language << R"("}})";
+        if (!language.empty())
+            std::ofstream(data + "/prefs.json") << R"({"lang": {"t": "s", "v": ")" << language << R"("}})";
         drivertest::DriverOptions options = drivertest::OptionsFor(data);
         options.config = dir_.File("client.toml");
         options.deviceId = "e2e-walk-fresh-device";

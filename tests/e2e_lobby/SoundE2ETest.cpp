@@ -34,7 +34,8 @@ class SoundE2ETest : public LobbyFixture {
         for (const auto& line : log["lines"]) {
             const std::string text = line.get<std::string>();
             if (text.find("Sound: ") != std::string::npos || text.find("Music: ") != std::string::npos)
-                lines.push_back(text.substr(text.find(text.find("Sound: ") != std::string::npos ? "Sound: " : "Music: ")));
+                lines.push_back(
+                    text.substr(text.find(text.find("Sound: ") != std::string::npos ? "Sound: " : "Music: ")));
         }
         return lines;
     }

@@ -1,11 +1,11 @@
 // The end of a game: the result screen from the server's "winner", the automatic return to the
 // lobby, and the exit confirmation; every way out leaves the room once.
 
-#include "platform/device/Haptics.h"
 #include "SessionFixture.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/OnWinner.h"
 #include "game/session/WinnerItemList.h"
+#include "platform/device/Haptics.h"
 #include "platform/engine/ui/ParticleSystem.h"
 #include "services/AppLogsManager.h"
 

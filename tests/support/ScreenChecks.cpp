@@ -12,8 +12,8 @@ using drivertest::Json;
 
 // Latin words a Hindi screen may show: names and codes of things, written so in Hindi too.
 const std::set<std::string>& AcronymsAndNames() {
-    static const std::set<std::string> words = {"OTP", "UPI", "PAN", "KYC", "TDS", "ID", "IFSC", "GST",
-                                                "English", "BATTLE", "v", "ms"};
+    static const std::set<std::string> words = {"OTP",  "UPI", "PAN",     "KYC",    "TDS", "ID",
+                                                "IFSC", "GST", "English", "BATTLE", "v",   "ms"};
     return words;
 }
 

@@ -18,7 +18,8 @@ namespace screenchecks {
 // and data are no wording: user names ("LD1234567890"), e-mail addresses, codes in capitals and
 // digits, single letters, the acronyms written in Latin letters in Indian languages too (OTP, UPI,
 // PAN, ...) and the names in `allowedWords`.
-std::vector<std::string> EnglishLeft(const drivertest::Json& objects, const std::vector<std::string>& allowedWords = {});
+std::vector<std::string> EnglishLeft(const drivertest::Json& objects,
+                                     const std::vector<std::string>& allowedWords = {});
 
 // Pairs of visible controls or texts of different groups whose rectangles overlap where nothing
 // means them to. A label inside a control belongs to the control; objects with the same parent

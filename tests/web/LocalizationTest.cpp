@@ -128,15 +128,15 @@ TEST_F(LocalizationTest, TextsBuiltAtRunTimeAreTranslatedByTemplates) {
     for (const Case& c : inEnglish) EXPECT_EQ(Localization::Translate(c.shown), c.expected) << c.shown;
     Localization::SetCurrentLanguage("Hi-IN");
     const Case cases[] = {
-        {"Classic", "क्लासिक"},                          // an exact key
-        {"1 player", "1 खिलाड़ी"},                       // the singular has its own key
-        {"12 players", "12 खिलाड़ी"},                    // numbers keep their form
+        {"Classic", "क्लासिक"},                                // an exact key
+        {"1 player", "1 खिलाड़ी"},                             // the singular has its own key
+        {"12 players", "12 खिलाड़ी"},                          // numbers keep their form
         {"Entry Fee : \u20B91.80", "प्रवेश शुल्क : \u20B91.80"},  // and money too
-        {"Mode: Classic", "मोड: क्लासिक"},                // a filled value that is a key is translated
-        {"3 of 4 joined", "4 में से 3 जुड़े"},            // placeholders may change places
+        {"Mode: Classic", "मोड: क्लासिक"},                     // a filled value that is a key is translated
+        {"3 of 4 joined", "4 में से 3 जुड़े"},                      // placeholders may change places
         {"You have missed your 2 turn out of 5.", "आपने 5 में से 2 चाल छोड़ी है।"},
-        {"Ravi Kumar", "Ravi Kumar"},                     // a name is no key
-        {" players", " players"},                         // a placeholder never matches nothing
+        {"Ravi Kumar", "Ravi Kumar"},  // a name is no key
+        {" players", " players"},      // a placeholder never matches nothing
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Localization::Translate(c.shown), c.expected) << c.shown;

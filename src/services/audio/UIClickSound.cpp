@@ -2,8 +2,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Toggle.h"
 #include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Toggle.h"
 #include "services/audio/AudioPlayer.h"
 #include "services/audio/UIDropdownSound.h"
 

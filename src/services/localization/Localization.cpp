@@ -242,7 +242,8 @@ std::string Localization::Translate(const std::string& text) {
         const std::string& pattern = strings.at(t.key);
         if (pattern.empty()) continue;
         for (std::string& value : values)
-            if (auto inner = strings.find(value); inner != strings.end() && !inner->second.empty()) value = inner->second;
+            if (auto inner = strings.find(value); inner != strings.end() && !inner->second.empty())
+                value = inner->second;
         return FillTemplate(pattern, values);
     }
     return text;
@@ -250,8 +251,8 @@ std::string Localization::Translate(const std::string& text) {
 
 std::string Localization::LanguageName(const std::string& key) {
     if (auto language = languagesDictionary.find(key); language != languagesDictionary.end())
-        if (auto name = language->second.strings.find("Lang_Name"); name != language->second.strings.end() &&
-                                                                     !name->second.empty())
+        if (auto name = language->second.strings.find("Lang_Name");
+            name != language->second.strings.end() && !name->second.empty())
             return name->second;
     const std::string known = KnownLanguageName(key);
     return known.empty() ? key : known;
@@ -278,7 +279,8 @@ Localization* Localization::Create() {
     Json hindiTable = Json::object();
     hindiTable["Lang_Key"] = std::string(ludo::kHindiLanguageKey);
     hindiTable["Lang_Rev"] = 1;
-    for (const ludo::LanguageText& text : ludo::LanguageTexts(ludo::kHindiLanguageKey)) hindiTable[text.key] = text.text;
+    for (const ludo::LanguageText& text : ludo::LanguageTexts(ludo::kHindiLanguageKey))
+        hindiTable[text.key] = text.text;
     hindi.textAsset = hindiTable.dump();
     owned->bundledLanguagesData.push_back(std::move(hindi));
     const std::string& host = app::Settings::Current().webHost;
