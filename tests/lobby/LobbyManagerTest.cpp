@@ -253,6 +253,35 @@ INSTANTIATE_TEST_SUITE_P(Users, InternalUserTest,
                                          InternalCase{"AdminOnly", false, true}, InternalCase{"Both", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LobbyManagerTest, ABannerWhoseDownloadFailedIsAskedForAgainWithTheNextUserDetails) {
+    LogIn();
+    OpenLobby();
+    ASSERT_TRUE(StepUntil([] { return engine::Web::Instance().runningCount() == 0; }));
+    // The web host is away (nothing listens on port 1) when the first details arrive.
+    app::Settings away = app::Settings::Current();
+    const std::string webHost = away.webHost;
+    away.webHost = "http://127.0.0.1:1";
+    app::Settings::SetCurrent(away);
+    ShowUserDetails(UserRecord{});
+    ASSERT_TRUE(StepUntil([] { return engine::Web::Instance().runningCount() == 0; }));
+    // The downloads' routines hear of the failure on the frame after.
+    engine.Step(kFrame);
+    EXPECT_FALSE(Object("lobbyBanner")->activeSelf());
+    EXPECT_FALSE(Object("leaderboardBanner")->activeSelf());
+
+    // Back again: the details that follow a reconnection bring both banners.
+    away.webHost = webHost;
+    app::Settings::SetCurrent(away);
+    ShowUserDetails(UserRecord{});
+    ASSERT_TRUE(StepUntil([&] { return Object("lobbyBanner")->activeSelf(); }));
+    ASSERT_TRUE(StepUntil([&] { return Object("leaderboardBanner")->activeSelf(); }));
+    EXPECT_FALSE(Get<engine::Image>("lobbyBanner")->sprite.empty());
+
+    // A banner that is shown is not fetched again.
+    ShowUserDetails(UserRecord{});
+    EXPECT_EQ(engine::Web::Instance().runningCount(), 0u);
+}
+
 TEST_F(LobbyManagerTest, LogoutClearsTheWholeStoreAndLoadsTheSignInScene) {
     auto& store = engine::KeyValueStore::Instance();
     store.SetInt("apmus", 0);
