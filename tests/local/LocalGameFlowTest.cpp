@@ -40,6 +40,12 @@ TEST_P(LocalSeatingTest, SeatsTheChosenCountWithTheChosenColourFirst) {
         EXPECT_EQ(Seated(i)->nickName(), UserStats::locaPlayerNames[i]);
         EXPECT_EQ(Seated(i)->playerType, PlayerType::Player);
         EXPECT_TRUE(Seated(i)->tokens[0]->gameObject()->activeInHierarchy());
+        // No turn can be missed on one device, so the panels carry no missed-turn marks.
+        engine::GameObject* panel = Seated(i)->profile->gameObject();
+        ASSERT_TRUE(panel->activeInHierarchy());
+        for (const auto& child : panel->children())
+            EXPECT_FALSE(child->name().starts_with("missObject") || child->name().starts_with("crossObject"))
+                << child->name();
     }
     // Seats left out show no tokens and no dice.
     for (int s = 0; s < 4; ++s) {
