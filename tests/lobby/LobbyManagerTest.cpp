@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "lobby/LobbyManager.h"
+#include "platform/device/Display.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/ui/Button.h"
@@ -280,6 +281,21 @@ TEST_F(LobbyManagerTest, ABannerWhoseDownloadFailedIsAskedForAgainWithTheNextUse
     // A banner that is shown is not fetched again.
     ShowUserDetails(UserRecord{});
     EXPECT_EQ(engine::Web::Instance().runningCount(), 0u);
+}
+
+TEST_F(LobbyManagerTest, TheScreenKeepsClearOfTheDisplaysNotch) {
+    const engine::Vec2 screen = device::Display::ScreenSize();
+    // A phone with a cut-out at the top: the top 64 units are not safe.
+    device::Display::SetSafeArea(engine::Rect{0, 0, screen.x, screen.y - 64});
+    LogIn();
+    OpenLobby();
+    engine::GameObject* canvas = Object("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->rect().anchorMin, (engine::Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(canvas->rect().anchorMax.y, (screen.y - 64) / screen.y);
+    device::Display::SetSafeArea(std::nullopt);
+    engine.Step(kFrame);
+    EXPECT_EQ(canvas->rect().anchorMax, (engine::Vec2{1, 1}));
 }
 
 TEST_F(LobbyManagerTest, LogoutClearsTheWholeStoreAndLoadsTheSignInScene) {
