@@ -4,7 +4,8 @@ namespace ludo {
 
 namespace {
 
-// Each row: the English text (also the key the screens look texts up by) and its Hindi text.
+// Each row: the English text (also the key the screens look texts up by) and its Hindi text. The
+// rows are grouped by screen; texts added later go in blocks of their own at the end.
 struct Row {
     const char* english;
     const char* hindi;
