@@ -200,6 +200,11 @@ void ReadAll(const Reader& root, Settings& s) {
     if (s.paymentGateway != "sandbox" && s.paymentGateway != "none") {
         payment.Fail("gateway", "must be \"sandbox\" or \"none\"");
     }
+    payment.Bool("notifications", s.paymentNotifications);
+    payment.Text("notify_url", s.notifyUrl);
+    payment.Text("notify_secret", s.notifySecret);
+    payment.Integer("reconcile_seconds", s.reconcileSeconds, 0, 86400);
+    payment.Integer("order_expiry_minutes", s.orderExpiryMinutes, 1, 10080);
 
     ReadTables(root.Sub("tables"), s);
 

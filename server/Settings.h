@@ -89,6 +89,11 @@ struct Settings {
 
     // [payment]: "sandbox" (the web side's sandbox gateway) or "none" (deposits refused)
     std::string paymentGateway = "sandbox";
+    bool paymentNotifications = true;  // the gateway POSTs its decisions to the web side's /pg/notify
+    std::string notifyUrl;             // where the sandbox sends them; empty: this server's own web port
+    std::string notifySecret;          // the notifications' HMAC key; empty: a random one for this run
+    int reconcileSeconds = 60;         // how often open orders are checked with the gateway; 0: never
+    int orderExpiryMinutes = 30;       // an order still unpaid this long fails
 
     // [tables]
     std::vector<TableSetting> tables[kTableModeCount];

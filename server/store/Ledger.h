@@ -63,6 +63,7 @@ struct HistoryRow {
     std::string status;
     int64_t createdAt = 0;  // unix seconds
     int64_t paise = 0;      // the sum of this user's legs: negative when money left the user
+    bool unpaidOrder = false;  // not a transaction: a deposit order that moved no money (txnId is its id)
 };
 
 struct InvariantReport {

@@ -6,6 +6,7 @@
 #include "server/game/GameZone.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
+#include "server/store/Crypto.h"
 
 namespace server::zone {
 
@@ -45,22 +46,39 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     std::unique_ptr<LudoServer> server(new LudoServer());
     server->settings_ = std::move(settings);
     const Settings& s = server->settings_;
+    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    std::unique_ptr<http::PaymentSandbox> payments;
+    if (s.paymentGateway == "sandbox") {
+        payments = std::make_unique<http::PaymentSandbox>(clock);
+        // The sandbox's own book: read now, while the store is still this thread's.
+        if (!payments->LoadFrom(**store)) {
+            return gs::MakeUnexpected(std::string("cannot read the sandbox gateway's orders"));
+        }
+    }
     server->otp_ = options.otpSender ? std::move(options.otpSender)
                                      : std::make_unique<FileOtpSender>(std::filesystem::path(s.dataDir) / "otp.txt");
     server->io_ = std::make_unique<asio::io_context>(1);
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
     server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s));
     server->http_ = std::make_unique<http::HttpServer>(*server->io_);
-    if (s.paymentGateway == "sandbox") {
-        server->payments_ = std::make_unique<http::PaymentSandbox>();
+    if (payments) {
+        server->payments_ = std::move(payments);
+        server->payments_->KeepIn(server->worker_.get());
+        DepositSettlement::Config config;
+        config.expirySeconds = int64_t{s.orderExpiryMinutes} * 60;
+        config.reconcileSeconds = s.reconcileSeconds;
+        // Without a configured secret the sandbox and the web side, both in this process, share a random one.
+        config.secret = s.notifySecret.empty() ? store::RandomToken(32) : s.notifySecret;
+        server->notifySecret_ = config.secret;
+        server->settlement_ =
+            std::make_unique<DepositSettlement>(*server->io_, *server->worker_, *server->payments_, clock, config);
     }
-    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
     for (const ZoneSetting& z : s.zones) {
         net::Zone& zone = server->net_->AddZone(z.name, z.groups);
         auto extension = std::make_unique<LudoZone>(zone, s, *server->worker_, *server->otp_, clock,
                                                     z.commands ? LudoZone::Commands::Answer : LudoZone::Commands::None);
         if (z.commands) {
-            extension->SetPaymentGateway(server->payments_.get());
+            extension->SetPaymentGateway(server->payments_.get(), server->settlement_.get());
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
@@ -90,6 +108,17 @@ gs::Expected<void, std::string> LudoServer::Listen() {
     http::AddWebContent(*http_, web);
     if (payments_) {
         payments_->Mount(*http_);
+        settlement_->Mount(*http_);
+        if (settings_.paymentNotifications) {
+            const std::string host = settings_.bind == "0.0.0.0" || settings_.bind == "::" ? "127.0.0.1" : settings_.bind;
+            http::PaymentSandbox::Notifications notifications;
+            notifications.url = settings_.notifyUrl.empty()
+                                    ? "http://" + host + ":" + std::to_string(httpPort_) + "/pg/notify"
+                                    : settings_.notifyUrl;
+            notifications.secret = notifySecret_;
+            payments_->Notify(std::move(notifications));
+        }
+        settlement_->Start();
     }
     return {};
 }
@@ -111,6 +140,9 @@ void LudoServer::RequestStop() {
         }
         stopRequested_ = true;
         net::LogInfo("stopping");
+        if (settlement_) {
+            settlement_->Stop();
+        }
         http_->Close();
         net_->Shutdown([this] { io_->stop(); });
     });

@@ -25,6 +25,8 @@ class Zone;
 
 namespace server::zone {
 
+class DepositSettlement;
+
 // Unix seconds; injectable so that tests can move time (OTP expiry, resend intervals).
 using UnixClock = std::function<int64_t()>;
 int64_t SystemUnixNow();
@@ -44,8 +46,12 @@ class LudoZone final : public net::ZoneExtension {
     // every user who has received it.
     void Publish(const Settings& settings);
     const TableCatalog& Catalog() const { return *catalog_; }
-    // The gateway that deposits are paid through; without one, deposits are refused.
-    void SetPaymentGateway(PaymentGateway* gateway) { gateway_ = gateway; }
+    // The gateway that deposits are paid through and the settlement of its orders; without them, deposits
+    // are refused.
+    void SetPaymentGateway(PaymentGateway* gateway, DepositSettlement* settlement) {
+        gateway_ = gateway;
+        settlement_ = settlement;
+    }
 
   private:
     // A verified number without an account, between "phoneVerification" and "su".
@@ -114,6 +120,7 @@ class LudoZone final : public net::ZoneExtension {
     std::unique_ptr<TableCatalog> catalog_;
     QuickTables quickTables_;
     PaymentGateway* gateway_ = nullptr;
+    DepositSettlement* settlement_ = nullptr;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
 };
 

@@ -13,6 +13,7 @@
 #include "server/store/Crypto.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/ProfileChecks.h"
+#include "server/zone/Settlement.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
 
@@ -426,6 +427,10 @@ asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, 
         std::string record;
     };
     const store::TokenPolicy policy{int64_t{settings_.tokenDays} * 24 * 3600, settings_.maxTokensPerAccount};
+    if (settlement_ != nullptr) {
+        // Orders paid while the player was away are credited before the user record is read.
+        co_await settlement_->Reconcile(accountId);
+    }
     auto job = [accountId, deviceId, deviceType, pushToken, policy, style = RecordStyle::Of(settings_),
                 now = clock_()](store::Store& s) {
         Result r;
