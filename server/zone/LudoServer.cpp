@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "server/game/GameZone.h"
+#include "server/game/Money.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
@@ -47,6 +48,10 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     server->settings_ = std::move(settings);
     const Settings& s = server->settings_;
     UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    // No table runs yet: money still in a pot belongs to a game that a crash interrupted.
+    if (game::RefundInterruptedGames(**store, clock()) < 0) {
+        return gs::MakeUnexpected(std::string("cannot refund the fees of interrupted games"));
+    }
     std::unique_ptr<http::PaymentSandbox> payments;
     if (s.paymentGateway == "sandbox") {
         payments = std::make_unique<http::PaymentSandbox>(clock);
