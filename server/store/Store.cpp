@@ -306,6 +306,18 @@ DbResult<void> Store::RevokeTokens(int64_t account) {
     return stmt->Bind(1, account).Run();
 }
 
+DbResult<bool> Store::RevokeToken(int64_t account, std::string_view token) {
+    auto stmt = db_->Prepare("DELETE FROM session_tokens WHERE account_id = ?1 AND token_hash = ?2");
+    if (!stmt) {
+        return gs::MakeUnexpected(stmt.Error());
+    }
+    const Digest hash = HashOf(token);
+    if (auto ran = stmt->Bind(1, account).Bind(2, Bytes(hash)).Run(); !ran) {
+        return gs::MakeUnexpected(ran.Error());
+    }
+    return db_->Changes() > 0;
+}
+
 DbResult<OtpIssue> Store::IssueOtp(std::string_view target, const OtpPolicy& policy, int64_t now) {
     Transaction txn(*db_);
     if (!txn.Began()) {

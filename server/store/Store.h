@@ -114,6 +114,8 @@ class Store {
     // True when the token is one of the account's unexpired tokens.
     DbResult<bool> CheckToken(int64_t account, std::string_view token, int64_t now);
     DbResult<void> RevokeTokens(int64_t account);
+    // Revokes one token of the account (a sign-out); returns whether it was one of the account's tokens.
+    DbResult<bool> RevokeToken(int64_t account, std::string_view token);
 
     // A new challenge for the target ("phone:9876543210", "email:a@b.c"), unless the last one is younger
     // than the resend interval or the hour's allowance is used up. Issuing closes older open challenges.

@@ -87,6 +87,9 @@ class LudoZone final : public net::ZoneExtension {
                                          std::string deviceId, std::string deviceType, std::string pushToken,
                                          gs::Params extra);
 
+    // The lobby's sign-out ("lo"): the session token it names stops working.
+    asio::awaitable<void> SignOut(std::shared_ptr<net::User> user, gs::Params params);
+
     // Lobby commands.
     asio::awaitable<void> UserDetails(std::shared_ptr<net::User> user);
     asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);

@@ -1,4 +1,5 @@
-// The sign-in commands of the Ludo zone: "otp", "phoneVerification", "su", "l", "sotp", "votp".
+// The sign-in commands of the Ludo zone: "otp", "phoneVerification", "su", "l", "sotp", "votp", and the
+// sign-out "lo".
 
 // GCC 12 takes the sized delete of an asio coroutine frame for a mismatch once it inlines the frame's
 // destruction; the allocation and the deallocation are both asio's own.
@@ -416,6 +417,24 @@ asio::awaitable<void> LudoZone::VerifyEmailOtp(std::shared_ptr<net::User> user, 
         co_return Refuse(*user, cmd, CheckText(result.check));
     }
     co_await CompleteSignIn(user, cmd, result.accountId, "", "", "", {});
+}
+
+asio::awaitable<void> LudoZone::SignOut(std::shared_ptr<net::User> user, gs::Params params) {
+    const std::string cmd = "lo";
+    const std::string token = Text(params, "tk");
+    if (token.empty()) {
+        co_return Refuse(*user, cmd, text::kBadRequest);
+    }
+    auto job = [id = user->AccountId(), token](store::Store& s) { return s.RevokeToken(id, token); };
+    auto revoked = co_await store_.Run(std::move(job));
+    if (!revoked) {
+        net::LogError("revoking a session token failed: " + revoked.Error().message);
+        co_return Refuse(*user, cmd, text::kTryAgain);
+    }
+    net::LogInfo(user->Name() + (*revoked ? " signed out" : " signed out with a token that was not live"));
+    gs::Params answer;
+    answer.SetBool("s", true);
+    Answer(*user, cmd, answer);
 }
 
 asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, std::string cmd, int64_t accountId,

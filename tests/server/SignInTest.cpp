@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/zone/Texts.h"
 #include "tests/server/ServerFixture.h"
 
 namespace server::test {
@@ -261,6 +262,49 @@ TEST_F(SignInTest, SignUpNeedsAVerifiedNumberInTheSameSession) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->GetBool("s").ValueOr(true));
     EXPECT_FALSE(answer->Contains("tk"));
+}
+
+TEST_F(SignInTest, ATokenIsRefusedAfterSignOutAndAfterItExpires) {
+    SignedUp account = SignUp("9876500011");
+    // A second device's token outlives the first one's sign-out.
+    TestClient other = ConnectAnonymous("device-k");
+    auto second = other.Call("l", AutoLogin(account, account.token));
+    ASSERT_TRUE(second && second->GetBool("s").ValueOr(false));
+    const std::string secondToken = second->GetUtfString("tk").ValueOr("");
+    other.Close();
+    {
+        TestClient client = ConnectAccount(account);
+        gs::Params out;
+        out.SetUtfString("tk", account.token);
+        auto answer = client.Call("lo", out);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->GetBool("s").ValueOr(false));
+        auto bare = client.Call("lo", {});
+        ASSERT_TRUE(bare);
+        EXPECT_FALSE(bare->GetBool("s").ValueOr(true));
+    }
+    // The copied token opens nothing: neither a zone login nor the automatic sign-in.
+    TestClient copied(Port());
+    auto login = copied.Login(kZone, account.username, account.token);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->op, gs::ToWire(ServerOp::LoginError));
+    TestClient anonymous = ConnectAnonymous("device-l");
+    auto automatic = anonymous.Call("l", AutoLogin(account, account.token));
+    ASSERT_TRUE(automatic);
+    EXPECT_FALSE(automatic->GetBool("s").ValueOr(true));
+    EXPECT_EQ(automatic->GetUtfString("m").ValueOr(""), zone::text::kSessionExpired);
+
+    TestClient stillIn(Port());
+    auto live = stillIn.Login(kZone, account.username, secondToken);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->op, gs::ToWire(ServerOp::LoginOk));
+    stillIn.Close();
+    // Past its lifetime the other token is refused too.
+    Advance(int64_t{GetSettings().tokenDays} * 24 * 3600 + 1);
+    TestClient late(Port());
+    auto expired = late.Login(kZone, account.username, secondToken);
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->op, gs::ToWire(ServerOp::LoginError));
 }
 
 }  // namespace
