@@ -159,6 +159,7 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Integer("room_tick_milliseconds", s.roomTickMilliseconds, 10, 60000);
     server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
     server.Text("data_dir", s.dataDir);
+    server.Text("key_file", s.keyFile);
 
     Reader rate = root.Sub("rate_limit");
     rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);

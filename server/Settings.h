@@ -56,6 +56,7 @@ struct Settings {
     size_t maxMessageLength = 1000;
     int roomTickMilliseconds = 250;
     std::string dataDir;
+    std::string keyFile;  // the key that seals identity and payout numbers; empty: DATA_DIR/ludo.key
 
     // [rate_limit]
     double messagesPerSecond = 40;

@@ -61,6 +61,11 @@ DbResult<std::unique_ptr<Store>> Store::Open(const std::string& path) {
     return std::unique_ptr<Store>(new Store(std::move(*db)));
 }
 
+DbResult<int> Store::UseKey(const ludo::crypto::SecretKey& key) {
+    cipher_ = FieldCipher(key);
+    return SealPlainColumns(*db_, cipher_);
+}
+
 DbResult<std::optional<Account>> Store::FindAccountWhere(std::string_view condition, std::string_view value) {
     std::string sql = "SELECT ";
     sql += kAccountColumns;

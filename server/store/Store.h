@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/store/AtRest.h"
 #include "server/store/Database.h"
 #include "server/store/Ledger.h"
 
@@ -92,6 +93,10 @@ class Store {
 
     Database& Db() { return *db_; }
     Ledger& Money() { return ledger_; }
+    // Seals and opens the sensitive columns (identity and payout numbers); keyless until a key is given.
+    const FieldCipher& Cipher() const { return cipher_; }
+    // Takes the key and seals every sensitive value still stored in plain text.
+    DbResult<int> UseKey(const ludo::crypto::SecretKey& key);
 
     DbResult<std::optional<Account>> FindAccountById(int64_t id);
     DbResult<std::optional<Account>> FindAccountByName(std::string_view username);
@@ -128,6 +133,7 @@ class Store {
 
     std::unique_ptr<Database> db_;
     Ledger ledger_;
+    FieldCipher cipher_;
 };
 
 }  // namespace server::store

@@ -7,6 +7,7 @@
 #include "server/game/Money.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
+#include "server/store/AtRest.h"
 #include "server/store/Crypto.h"
 
 namespace server::zone {
@@ -35,14 +36,36 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (settings.dataDir.empty()) {
         return gs::MakeUnexpected(std::string("no data folder given"));
     }
-    std::error_code ec;
-    std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec) {
-        return gs::MakeUnexpected("cannot create " + settings.dataDir + ": " + ec.message());
+    // The folder and the database hold accounts and money: owner-only, whatever the umask says. SQLite
+    // gives its journal files the database file's permissions.
+    if (auto folder = store::MakePrivateFolder(settings.dataDir); !folder) {
+        return gs::MakeUnexpected(folder.Error());
     }
-    auto store = store::Store::Open((std::filesystem::path(settings.dataDir) / "ludo.db").string());
+    const std::string dbPath = (std::filesystem::path(settings.dataDir) / "ludo.db").string();
+    for (const std::string& file : {dbPath, dbPath + "-wal", dbPath + "-shm"}) {
+        if (file != dbPath && !std::filesystem::exists(file)) continue;
+        if (auto made = store::MakePrivateFile(file); !made) {
+            return gs::MakeUnexpected(made.Error());
+        }
+    }
+    auto store = store::Store::Open(dbPath);
     if (!store) {
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
+    }
+    // The key that seals identity and payout numbers lives outside the database.
+    const std::string keyPath = settings.keyFile.empty()
+                                    ? (std::filesystem::path(settings.dataDir) / "ludo.key").string()
+                                    : settings.keyFile;
+    auto key = store::LoadOrCreateKey(keyPath);
+    if (!key) {
+        return gs::MakeUnexpected(key.Error());
+    }
+    auto sealed = (*store)->UseKey(*key);
+    if (!sealed) {
+        return gs::MakeUnexpected("cannot seal the stored numbers: " + sealed.Error().message);
+    }
+    if (*sealed > 0) {
+        net::LogInfo("sealed " + std::to_string(*sealed) + " identity and payout numbers stored in plain text");
     }
     std::unique_ptr<LudoServer> server(new LudoServer());
     server->settings_ = std::move(settings);
