@@ -30,7 +30,6 @@ inline constexpr const char* kWholeRupees = "Please enter a whole number of rupe
 inline constexpr const char* kNoDeposits = "Deposits are not available right now.";
 inline constexpr const char* kDepositCredited = "Money added to your wallet.";
 inline constexpr const char* kDepositNotPaid = "The payment did not go through. Nothing was added to your wallet.";
-inline constexpr const char* kDepositDone = "This payment has already been processed.";
 inline constexpr const char* kDepositPending = "The payment is not confirmed yet. Please check again shortly.";
 inline constexpr const char* kDepositUnknown = "This payment order is not known.";
 inline constexpr const char* kNoBonus = "There is no daily bonus right now.";

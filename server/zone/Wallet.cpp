@@ -94,10 +94,10 @@ asio::awaitable<void> LudoZone::SettleDeposit(std::shared_ptr<net::User> user, g
                 "m", result.outcome == store::SettleOutcome::Credited ? text::kDepositCredited : text::kDepositNotPaid);
             co_return Answer(*user, cmd, answer);
         case store::SettleOutcome::AlreadySettled:
-            // Settled before the report came (by the gateway's notification, say): the report is answered
-            // with what happened, so the client refreshes the balance; nothing moves again.
+            // Settled before the report came (by the gateway's notification, usually): the report is
+            // answered with what happened, so the client refreshes the balance; nothing moves again.
             answer.SetBool("s", true).SetUtfString(
-                "m", result.status == store::DepositStatus::Paid ? text::kDepositDone : text::kDepositNotPaid);
+                "m", result.status == store::DepositStatus::Paid ? text::kDepositCredited : text::kDepositNotPaid);
             co_return Answer(*user, cmd, answer);
         case store::SettleOutcome::Pending:
             co_return Refuse(*user, cmd, text::kDepositPending);
