@@ -59,12 +59,19 @@ bool WriteFile(const std::string& path, const std::string& text) {
 class WalletE2ETest : public testing::Test {
   protected:
     // Starts the server and a client in the lobby whose payments end with `payer`.
-    void Start(const std::string& payer) {
+    // `gatewayNotifies` false: the gateway sends no notifications, so only reconciliation settles.
+    void Start(const std::string& payer, bool gatewayNotifies = true) {
         port_ = FreePort();
         httpPort_ = FreePort();
         ASSERT_NE(port_, 0);
         ASSERT_NE(httpPort_, 0);
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), ServerConfigText(kStartingPaise)));
+        std::string serverConfig = ServerConfigText(kStartingPaise);
+        if (!gatewayNotifies) {
+            const size_t payment = serverConfig.find("[payment]\n");
+            ASSERT_NE(payment, std::string::npos);
+            serverConfig.insert(payment + 10, "notifications = false\n");
+        }
+        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
         const std::string payment = "\n[payment]\ngateway_url = \"http://127.0.0.1:" + std::to_string(httpPort_) +
                                     "/pg\"\nsandbox_payer = \"" + payer + "\"\n";
         ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_) + payment));
@@ -227,6 +234,24 @@ TEST_F(WalletE2ETest, APaymentMadeAfterTheClientQuitIsOnTheBalanceAndInTheNotice
     WaitText("transactionItem (1)/typeText", "Deposit");
     WaitText("transactionItem (1)/statusText", "success");
     Screenshot("deposit_after_restart.png");
+}
+
+TEST_F(WalletE2ETest, AServerKilledBetweenThePaymentAndTheReportCreditsTheOrderAfterItsRestart) {
+    Start("ask", false);
+    Deposit("100");
+    const std::string checkout = "http://127.0.0.1:" + std::to_string(httpPort_) + "/pg/checkout?session=";
+    const std::string link = WaitForLink(checkout);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    EXPECT_EQ(ludo_->Quit(), 0);
+    EXPECT_EQ(Get(httpPort_, "/pg/pay?session=" + link.substr(checkout.size()) + "&result=success"), 200);
+    // Paid, nobody has told the server, and it dies.
+    server_->Kill();
+    ASSERT_TRUE(server_->Start()) << server_->error();
+    StartClient();
+    WaitText("header/balanceChip/totalAmountText", "103.00");
+    Tap("noticeButton");
+    WaitText("personalMessageTemplate (1)/messageText",
+             "Your payment of \u20B9100.00 was confirmed and added to your deposit balance.");
 }
 
 }  // namespace
