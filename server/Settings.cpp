@@ -244,7 +244,10 @@ void ReadAll(const Reader& root, Settings& s) {
         });
     }
 
-    root.Sub("referral").Integer("bonus_paise", s.referralBonusPaise, 0, 100000000);
+    Reader referral = root.Sub("referral");
+    referral.Integer("bonus_paise", s.referralBonusPaise, 0, 100000000);
+    referral.Integer("joiner_bonus", s.joinerBonusPaise, 0, 100000000);
+    referral.Integer("window_days", s.referralWindowDays, 0, 3650);
     root.Sub("leaderboard").Integer("size", s.leaderboardSize, 1, 500);
     Reader notices = root.Sub("notices");
     if (notices.Has("operator")) {

@@ -117,6 +117,8 @@ struct Settings {
 
     // [referral], [leaderboard], [notices]
     int64_t referralBonusPaise = 1000;  // paid to the referrer once per referred account
+    int64_t joinerBonusPaise = 1000;    // paid once to the referred account itself, from the promotions purse
+    int referralWindowDays = 7;         // a code is taken only from an account younger than this
     int leaderboardSize = 50;           // players per ranking
     std::vector<OperatorNotice> operatorNotices;
 

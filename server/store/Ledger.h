@@ -26,6 +26,7 @@ enum class Purse : uint8_t {
     Commission,  // house: the operator's share of pots
     Pot,         // house: entry fees of games in progress
     Tds,         // house: tax deducted at source from withdrawals, owed to the tax authority
+    Promotions,  // house: the marketing budget that joining bonuses are paid from; goes negative by what was paid
 };
 std::string_view PurseName(Purse purse);
 bool IsUserPurse(Purse purse);

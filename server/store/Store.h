@@ -57,7 +57,20 @@ struct NewAccount {
     int64_t startingPaise = 0;  // credited to the deposit purse from the house's issued money
 };
 
-enum class CreateError : uint8_t { UsernameTaken, PhoneTaken, EmailTaken, Database };
+enum class CreateError : uint8_t { UsernameTaken, PhoneTaken, EmailTaken, ReferralUnknown, Database };
+
+// What became of a referral code given after the sign-up.
+enum class ReferralOutcome : uint8_t {
+    Recorded,         // the code's owner is now the account's referrer
+    Unknown,          // no account has this code
+    Own,              // the account's own code
+    AlreadyReferred,  // the account has a referrer already
+    TooLate,          // the account is older than the referral window
+    Mutual,           // the code's owner was referred by this account
+};
+
+// A referral code as it is stored: blanks dropped, letters in upper case.
+std::string NormalizeReferralCode(std::string_view code);
 
 struct OtpPolicy {
     int64_t expirySeconds = 300;
@@ -109,9 +122,11 @@ class Store {
     DbResult<void> RecordSignIn(int64_t account, std::string_view deviceId, std::string_view deviceType,
                                 std::string_view pushToken, int64_t now);
 
-    // Records who referred the account, once: only while none is recorded and when the code is another
-    // account's. Returns whether it was recorded.
-    DbResult<bool> SetReferrer(int64_t account, std::string_view referralCode);
+    // Records who referred the account, once: only while none is recorded, for an account created less than
+    // `windowSeconds` before `now`, and when the code (in any case, with any blanks) is another account's
+    // that this account did not refer itself.
+    DbResult<ReferralOutcome> SetReferrer(int64_t account, std::string_view referralCode, int64_t now,
+                                          int64_t windowSeconds);
 
     // Issues a new random token for the account and returns it in plain text (the only time it exists).
     DbResult<std::string> IssueToken(int64_t account, std::string_view deviceId, const TokenPolicy& policy,

@@ -129,6 +129,10 @@ class LudoZone final : public net::ZoneExtension {
 
 // The notice a referrer receives when a referral bonus of `paise` is paid.
 std::string ReferralNoticeText(int64_t paise);
+// The notice a new player receives with a joining bonus of `paise`.
+std::string JoinerNoticeText(int64_t paise);
+// The notice a player receives when a referral code given at sign-in was not taken, or empty for none.
+std::string ReferralRefusedText(store::ReferralOutcome outcome);
 
 // True when `version` ("1.2.10") is at least `minimum`, comparing dotted numbers part by part; a text that
 // is not a dotted number is never accepted.

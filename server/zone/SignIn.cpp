@@ -54,6 +54,11 @@ std::string WithoutBlanks(std::string text) {
     return text;
 }
 
+store::ReferralPayment ReferralPaymentOf(const Settings& s) {
+    return store::ReferralPayment{s.referralBonusPaise, ReferralNoticeText(s.referralBonusPaise), s.joinerBonusPaise,
+                                  JoinerNoticeText(s.joinerBonusPaise)};
+}
+
 store::OtpPolicy PolicyOf(const Settings& s) {
     return store::OtpPolicy{s.otpExpirySeconds, s.otpMaxTries, s.otpResendSeconds, s.otpMaxPerHour, s.otpLength};
 }
@@ -261,10 +266,10 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.isTest = !settings_.testPhone.empty() && Lower(pending.phone) == Lower(settings_.testPhone);
     // Play money gives every new player a starting purse; with real money a balance comes from deposits only.
     account.startingPaise = settings_.realMoney ? 0 : settings_.startingBalancePaise;
-    auto job = [account, now, bonus = settings_.referralBonusPaise](store::Store& s) {
+    auto job = [account, now, payment = ReferralPaymentOf(settings_)](store::Store& s) {
         auto created = s.CreateAccount(account, now);
-        if (created && !account.referredByCode.empty()) {
-            (void)store::PayReferralBonus(s, created->id, bonus, now, ReferralNoticeText(bonus));
+        if (created && !store::NormalizeReferralCode(account.referredByCode).empty()) {
+            (void)store::PayReferralBonus(s, created->id, payment, now);
         }
         return created;
     };
@@ -272,9 +277,10 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     if (!created) {
         const store::CreateError error = created.Error();
         co_return Refuse(*user, cmd,
-                         error == store::CreateError::EmailTaken ? text::kEmailTaken
-                         : error == store::CreateError::Database ? text::kTryAgain
-                                                                 : text::kVerifyAgain);
+                         error == store::CreateError::EmailTaken        ? text::kEmailTaken
+                         : error == store::CreateError::ReferralUnknown ? text::kReferralUnknown
+                         : error == store::CreateError::Database        ? text::kTryAgain
+                                                                        : text::kVerifyAgain);
     }
     net::LogInfo("new account " + created->username);
     if (auto again = visitors_.find(user->Id()); again != visitors_.end()) {
@@ -298,8 +304,9 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
         Outcome outcome = Outcome::Failed;
         int64_t accountId = 0;
     };
-    auto job = [name, token, referral = Trim(Text(params, "ref")), now = clock_(),
-                bonus = settings_.referralBonusPaise](store::Store& s) {
+    auto job = [name, token, referral = store::NormalizeReferralCode(Text(params, "ref")), now = clock_(),
+                payment = ReferralPaymentOf(settings_),
+                window = int64_t{settings_.referralWindowDays} * 24 * 3600](store::Store& s) {
         auto account = s.FindAccountByName(name);
         if (!account) {
             return Result{};
@@ -319,8 +326,12 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
             return Result{Outcome::BadToken, a.id};
         }
         if (!referral.empty()) {
-            if (s.SetReferrer(a.id, referral).ValueOr(false)) {
-                (void)store::PayReferralBonus(s, a.id, bonus, now, ReferralNoticeText(bonus));
+            // A code that is not taken is explained in a notice: the sign-in itself goes on.
+            auto outcome = s.SetReferrer(a.id, referral, now, window);
+            if (outcome && *outcome == store::ReferralOutcome::Recorded) {
+                (void)store::PayReferralBonus(s, a.id, payment, now);
+            } else if (outcome && *outcome != store::ReferralOutcome::AlreadyReferred) {
+                (void)store::AddNotice(s.Db(), a.id, ReferralRefusedText(*outcome), now);
             }
         }
         return Result{Outcome::Ok, a.id};

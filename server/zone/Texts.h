@@ -41,6 +41,8 @@ inline constexpr const char* kNicknameLetter = "Your nickname needs at least one
 inline constexpr const char* kBadAvatar = "Please choose one of the avatars.";
 inline constexpr const char* kProfileSaved = "Your profile is saved.";
 inline constexpr const char* kNoSuchPlayer = "This player is not at your table.";
+inline constexpr const char* kReferralUnknown =
+    "This referral code is not known. Please check it, or leave the field empty.";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text
