@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "server/game/GameZone.h"
+#include "server/game/GameSettings.h"
 #include "server/game/Money.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
@@ -101,12 +102,18 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         server->settlement_ =
             std::make_unique<DepositSettlement>(*server->io_, *server->worker_, *server->payments_, clock, config);
     }
+    // Bots' names are theirs alone: no player may take one as a nickname.
+    std::vector<std::string> botNames = game::GameSettings{}.botNames;
+    if (!s.sourceFile.empty()) {
+        if (auto game = game::LoadGameSettings(s.sourceFile)) botNames = game->botNames;
+    }
     for (const ZoneSetting& z : s.zones) {
         net::Zone& zone = server->net_->AddZone(z.name, z.groups);
         auto extension = std::make_unique<LudoZone>(zone, s, *server->worker_, *server->otp_, clock,
                                                     z.commands ? LudoZone::Commands::Answer : LudoZone::Commands::None);
         if (z.commands) {
             extension->SetPaymentGateway(server->payments_.get(), server->settlement_.get());
+            extension->SetReservedNicknames(botNames);
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));

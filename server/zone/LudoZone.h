@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Settings.h"
 #include "server/net/ZoneExtension.h"
@@ -46,6 +47,8 @@ class LudoZone final : public net::ZoneExtension {
     // every user who has received it.
     void Publish(const Settings& settings);
     const TableCatalog& Catalog() const { return *catalog_; }
+    // Nicknames no player may take (the bots' names).
+    void SetReservedNicknames(std::vector<std::string> names) { reservedNicknames_ = std::move(names); }
     // The gateway that deposits are paid through and the settlement of its orders; without them, deposits
     // are refused.
     void SetPaymentGateway(PaymentGateway* gateway, DepositSettlement* settlement) {
@@ -125,6 +128,7 @@ class LudoZone final : public net::ZoneExtension {
     PaymentGateway* gateway_ = nullptr;
     DepositSettlement* settlement_ = nullptr;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
+    std::vector<std::string> reservedNicknames_;
 };
 
 // The notice a referrer receives when a referral bonus of `paise` is paid.

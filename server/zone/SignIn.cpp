@@ -243,11 +243,15 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
         co_return Refuse(*user, cmd, text::kVerifyAgain);
     }
     const PendingSignUp pending = *visitor->second.pending;
-    const std::string nickname = Trim(Text(params, "nickname"));
+    std::string refusal;
+    const std::optional<std::string> nickname = CleanNickname(Text(params, "nickname"), reservedNicknames_, &refusal);
     const std::string email = Lower(WithoutBlanks(Text(params, "email")));
     const std::string state = Trim(Text(params, "state"));
-    if (nickname.empty() || nickname.size() > 60) {
+    if (Trim(Text(params, "nickname")).empty()) {
         co_return Refuse(*user, cmd, text::kNameNeeded);
+    }
+    if (!nickname) {
+        co_return Refuse(*user, cmd, refusal);
     }
     if (!ValidEmail(email)) {
         co_return Refuse(*user, cmd, text::kBadEmail);
@@ -259,7 +263,7 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.username = pending.username;
     account.phone = pending.phone;
     account.email = email;
-    account.nickname = nickname;
+    account.nickname = *nickname;
     account.state = state;
     account.signUpType = "phone";
     account.referredByCode = Trim(Text(params, "referral"));

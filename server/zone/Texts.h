@@ -38,6 +38,7 @@ inline constexpr const char* kNicknameLength = "Your nickname must be 3 to 20 ch
 inline constexpr const char* kNicknameCharacters =
     "Your nickname can use letters, digits, single spaces, '.', '_' and '-'.";
 inline constexpr const char* kNicknameLetter = "Your nickname needs at least one letter.";
+inline constexpr const char* kNicknameReserved = "This nickname is taken. Please choose another one.";
 inline constexpr const char* kBadAvatar = "Please choose one of the avatars.";
 inline constexpr const char* kProfileSaved = "Your profile is saved.";
 inline constexpr const char* kNoSuchPlayer = "This player is not at your table.";

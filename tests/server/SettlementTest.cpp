@@ -8,6 +8,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 #include <chrono>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -229,6 +230,11 @@ TEST_F(QuietGatewayTest, AnOrderLeftUnpaidExpiresAsFailedAndCannotBePaidAfter) {
     const Json row = Json::parse(pending.front());
     EXPECT_EQ(row["status"], "pending");
     EXPECT_EQ(row["debited"], false);
+    // The order and the ledger's transactions are numbered apart: no two rows share an id.
+    std::set<std::string> ids;
+    for (const std::string& entry : pending) ids.insert(Json::parse(entry)["transaction_id"].get<std::string>());
+    EXPECT_EQ(ids.size(), pending.size());
+    EXPECT_EQ(row["transaction_id"].get<std::string>().front(), 'D');
 
     Advance(29 * 60);
     ASSERT_TRUE(client.Call("ud", {}));

@@ -307,5 +307,44 @@ TEST_F(SignInTest, ATokenIsRefusedAfterSignOutAndAfterItExpires) {
     EXPECT_EQ(expired->op, gs::ToWire(ServerOp::LoginError));
 }
 
+struct NicknameCase {
+    const char* name;
+    const char* nickname;
+    const char* refusal;  // nullptr: accepted
+};
+
+TEST_F(SignInTest, SignUpChecksTheNicknameAsTheProfileDoes) {
+    const NicknameCase cases[] = {
+        {"control character", "Asha\x07Rao", zone::text::kNicknameCharacters},
+        {"bidi override", "Asha \xE2\x80\xAEoaR", zone::text::kNicknameCharacters},
+        {"markup", "<b>Asha</b>", zone::text::kNicknameCharacters},
+        {"too long", "Asha Rao Asha Rao Asha", zone::text::kNicknameLength},
+        {"a bot's name", "robo  veer", zone::text::kNicknameCharacters},
+        {"a bot's name in other case", "ROBO VEER", zone::text::kNicknameReserved},
+        {"accepted", "Asha Rao", nullptr},
+    };
+    TestClient client = ConnectAnonymous("device-n");
+    const std::string phone = "9876500021";
+    ASSERT_TRUE(client.Call("otp", AskOtp(phone)));
+    auto verified = client.Call("phoneVerification", Verify(phone, LastOtp(phone)));
+    ASSERT_TRUE(verified && verified->GetBool("s").ValueOr(false));
+    const std::string username = Record(*verified).value("username", "");
+    for (const NicknameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gs::Params form;
+        form.SetUtfString("username", username)
+            .SetUtfString("nickname", c.nickname)
+            .SetUtfString("email", "nick@example.com")
+            .SetUtfString("referral", "")
+            .SetUtfString("state", "Goa");
+        auto answer = client.Call("su", form);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->GetBool("s").ValueOr(false), c.refusal == nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), c.refusal);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace server::test
