@@ -67,9 +67,10 @@ class WalletE2ETest : public testing::Test {
         ASSERT_NE(httpPort_, 0);
         std::string serverConfig = ServerConfigText(kStartingPaise);
         if (!gatewayNotifies) {
-            const size_t payment = serverConfig.find("[payment]\n");
-            ASSERT_NE(payment, std::string::npos);
-            serverConfig.insert(payment + 10, "notifications = false\n");
+            const std::string on = "notifications = true";
+            const size_t at = serverConfig.find(on);
+            ASSERT_NE(at, std::string::npos);
+            serverConfig.replace(at, on.size(), "notifications = false");
         }
         ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
         const std::string payment = "\n[payment]\ngateway_url = \"http://127.0.0.1:" + std::to_string(httpPort_) +
