@@ -228,6 +228,7 @@ TEST_F(WalletE2ETest, APaymentMadeAfterTheClientQuitIsOnTheBalanceAndInTheNotice
     Tap("noticeButton");
     WaitText("personalMessageTemplate (1)/messageText",
              "Your payment of \u20B9100.00 was confirmed and added to your deposit balance.");
+    Screenshot("deposit_notice.png");
     Tap("noticePanel/card/closeButton");
     Tap("walletButton");
     Tap("historyButton");
