@@ -171,6 +171,9 @@ TEST_F(SettlementTest, AForgedStaleOrReplayedNotificationCreditsNothing) {
     }
     EXPECT_EQ(DepositPaise(), before + 10000);
     EXPECT_EQ(Get(web, "/pg/notify").status, 405);
+    // A body past the limit is not read at all.
+    const std::string huge(20000, 'x');
+    EXPECT_EQ(PostNotification(web, huge, Sign(huge)).status, 413);
 }
 
 class QuietGatewayTest : public SettlementTest {
