@@ -538,6 +538,8 @@ constexpr Row kRows[] = {
      "आप केवल जीत की राशि निकाल सकते हैं, और आपकी जीत की राशि बहुत कम है।"},
     {"Your last withdrawal is still being processed.", "आपकी पिछली निकासी अभी प्रक्रिया में है।"},
     {"This amount is too small after the fee and TDS.", "शुल्क और TDS के बाद यह राशि बहुत कम है।"},
+    {"This nickname is taken. Please choose another one.", "यह उपनाम पहले से लिया जा चुका है। कृपया कोई दूसरा चुनें।"},
+    {"This referral code is not known. Please check it, or leave the field empty.", "यह रेफ़रल कोड पहचाना नहीं गया। कृपया इसे जाँचें, या यह फ़ील्ड खाली छोड़ दें।"},
 
     // ---- Months (date picker, history) ----
     {"Jan", "जन॰"},
