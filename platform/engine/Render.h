@@ -48,6 +48,10 @@ struct DrawCommand {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     bool shrinkToFit = false;
+    // Drawn only inside `clip` (layout units, axis-aligned) when `clipped`: the view of a
+    // scroll rectangle that holds it.
+    bool clipped = false;
+    Rect clip;
 };
 
 struct DrawList {

@@ -18,11 +18,16 @@ namespace {
 using engine::KeyCode;
 using engine::Vec2;
 
-class ScrollProbe : public engine::Component, public engine::ScrollHandler {
+class ScrollProbe : public engine::Component, public engine::ScrollHandler, public engine::DragHandler {
     LUDO_COMPONENT(ScrollProbe)
   public:
-    std::vector<float> amounts;
+    std::vector<float> amounts;  // wheel
+    std::vector<float> drags;    // vertical drag steps
+    int begins = 0, ends = 0;
     void OnScroll(float amount) override { amounts.push_back(amount); }
+    void OnBeginDrag(Vec2) override { ++begins; }
+    void OnDrag(Vec2 delta) override { drags.push_back(delta.y); }
+    void OnEndDrag(Vec2) override { ++ends; }
 };
 
 class TypingProbe : public engine::KeyboardHandler {
@@ -137,8 +142,10 @@ TEST_F(WindowTest, ADragScrollsInsteadOfTapping) {
     engine.Step(1.0 / 60);
     EXPECT_EQ(clicks, 0);
     float total = 0;
-    for (float a : probe->amounts) total += a;
-    EXPECT_NEAR(total, 48, 1);  // content follows the pointer upwards
+    for (float a : probe->drags) total += a;
+    EXPECT_NEAR(total, 48, 1);  // the whole way from the press, upwards
+    EXPECT_EQ(probe->begins, 1);
+    EXPECT_EQ(probe->ends, 1);
 }
 
 TEST_F(WindowTest, TheWheelScrollsAtThePointer) {

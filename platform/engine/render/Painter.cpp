@@ -141,9 +141,28 @@ void Painter::Draw(const DrawList& list, Vec2 screenSize, SDL_Rect target, Color
     SDL_RenderFillRect(renderer_, &screen);
     SDL_RenderSetClipRect(renderer_, &screen);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Commands inside a scroll view are drawn clipped to its view (whole pixels, within the screen).
+    bool clipping = false, clipEmpty = false;
+    Rect clipUnits;
     for (const DrawCommand& cmd : list.commands) {
         if (!Finite(cmd.rect) || cmd.rect.w == 0 || cmd.rect.h == 0 || cmd.color.a <= 0.001f) continue;
         if (cmd.filled && cmd.fillAmount <= 0) continue;
+        if (cmd.clipped != clipping || (cmd.clipped && !(cmd.clip == clipUnits))) {
+            clipping = cmd.clipped;
+            clipUnits = cmd.clip;
+            SDL_Rect r = screen;
+            if (clipping) {
+                const Vec2 a = mapping.ToPixels({cmd.clip.x, cmd.clip.y + cmd.clip.h});
+                const Vec2 b = mapping.ToPixels({cmd.clip.x + cmd.clip.w, cmd.clip.y});
+                SDL_Rect c{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), 0, 0};
+                c.w = std::max(0, static_cast<int>(std::lround(b.x)) - c.x);
+                c.h = std::max(0, static_cast<int>(std::lround(b.y)) - c.y);
+                if (!SDL_IntersectRect(&screen, &c, &r)) r = {screen.x, screen.y, 0, 0};
+            }
+            clipEmpty = r.w <= 0 || r.h <= 0;
+            if (!clipEmpty) SDL_RenderSetClipRect(renderer_, &r);
+        }
+        if (clipEmpty) continue;
         switch (cmd.kind) {
             case DrawCommand::Kind::Shape:
                 DrawShape(cmd, mapping);

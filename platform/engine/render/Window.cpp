@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDragStart = 12;  // layout units a press may move and still be a tap
 constexpr float kWheelStep = 60;  // layout units of scroll per wheel notch
 const Color kLetterbox = Color::Hex(0x05070C);
 
@@ -28,8 +27,6 @@ struct Window::Impl : Renderer {
     bool minimised = false;
     Vec2 screen{720, 1280};  // layout size of the last frame, for mapping the pointer
     bool pressed = false;
-    bool dragging = false;
-    Vec2 pressPoint, lastPoint;
     DrawList list;
 
     ~Impl() override {
@@ -139,6 +136,7 @@ bool Window::PumpEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (engine.focused()) engine.SetFocused(false);
+                        if (w.pressed) input.QueuePointerUp({-1, -1});  // the press ends off the screen
                         w.pressed = false;
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -163,27 +161,29 @@ bool Window::PumpEvents(Engine& engine) {
             case SDL_APP_DIDENTERFOREGROUND:
                 if (engine.paused()) engine.SetPaused(false);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONDOWN: {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
-                w.pressed = w.ToLayout(e.button.x, e.button.y, &w.pressPoint);
-                w.lastPoint = w.pressPoint;
-                w.dragging = false;
-                break;
-            case SDL_MOUSEMOTION: {
-                if (!w.pressed) break;
                 Vec2 p;
-                w.ToLayout(e.motion.x, e.motion.y, &p);
-                if (!w.dragging && (p - w.pressPoint).Length() > kDragStart) w.dragging = true;
-                // Dragging moves content with the pointer: upwards is a positive scroll.
-                if (w.dragging && p.y != w.lastPoint.y) input.QueueScroll(w.pressPoint, p.y - w.lastPoint.y);
-                w.lastPoint = p;
+                w.pressed = w.ToLayout(e.button.x, e.button.y, &p);
+                if (w.pressed) input.QueuePointerDown(p);
                 break;
             }
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (!w.pressed) break;
+                // Outside the screen the pointer still drags (its point is beyond the edge).
+                Vec2 p;
+                w.ToLayout(e.motion.x, e.motion.y, &p);
+                input.QueuePointerMove(p);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP: {
                 if (e.button.button != SDL_BUTTON_LEFT || !w.pressed) break;
                 w.pressed = false;
-                if (!w.dragging) input.QueueTap(w.pressPoint);
+                Vec2 p;
+                w.ToLayout(e.button.x, e.button.y, &p);
+                input.QueuePointerUp(p);
                 break;
+            }
             case SDL_MOUSEWHEEL: {
                 Vec2 p;
                 if (!w.ToLayout(e.wheel.mouseX, e.wheel.mouseY, &p)) break;
