@@ -84,6 +84,12 @@ constexpr Row kRows[] = {
     {"Referral code", "रेफ़रल कोड"},
     {"We will send a one-time code to your address", "हम आपके पते पर एक बार का कोड भेजेंगे"},
     {"Your recent games, deposits and winnings", "आपके हाल के खेल, जमा और जीत"},
+    // Scrolling lists, the back key and the window.
+    {"Older notices", "पुरानी सूचनाएँ"},
+    {"Well done!", "बहुत बढ़िया!"},
+    {"Bad luck!", "क़िस्मत ख़राब!"},
+    {"Your turn!", "आपकी बारी!"},
+    {"See you again", "फिर मिलेंगे"},
 };
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "lobby/MenuManager.h"
 #include "lobby/PlayerCountTabs.h"
 #include "lobby/PlayerSelectionItemList.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -344,8 +343,7 @@ Panel* BuildTablePanel(GameObject* canvas, const Views& v) {
         lit->tabs.push_back(item);
     }
 
-    GameObject* content = kit::Place(engine::NewObject("content", card), {0, -140}, {640, 750});
-    content->AddComponent<StackLayout>()->spacing = 14;
+    GameObject* content = kit::ScrollList(card, "content", {0, -140}, {640, 750}, 14);
     GameObject* header = kit::Place(engine::NewObject("listHeader", content), {0, 0}, {620, 40});
     Label(header, "text", "Pick an entry fee", 24, {0, 0}, {600, 40}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);

@@ -8,7 +8,10 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
+#include "lobby/StackLayout.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
@@ -244,6 +247,24 @@ GameObject* Anchor(GameObject* object, Vec2 anchor, Vec2 offset, Vec2 size) {
 GameObject* Stretch(GameObject* object, float left, float bottom, float right, float top) {
     if (object) object->Stretch(left, bottom, right, top);
     return object;
+}
+
+GameObject* ScrollList(GameObject* parent, const std::string& name, Vec2 position, Vec2 size, float spacing) {
+    GameObject* view = Place(NewChild(parent, name + "View"), position, size);
+    view->AddComponent<engine::RectMask>();
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    GameObject* list = NewChild(view, name);
+    list->SetAnchors({0, 1}, {1, 1});
+    list->rect().pivot = {0.5f, 1};
+    list->rect().sizeDelta = {0, size.y};
+    auto* catcher = list->AddComponent<engine::Image>();
+    catcher->color = engine::Color::Clear();
+    auto* stack = list->AddComponent<StackLayout>();
+    stack->spacing = spacing;
+    stack->fitHeight = true;
+    stack->minHeight = size.y;
+    scroll->content = list;
+    return list;
 }
 
 void Skin(engine::Image* image, const std::string& sprite, engine::Color fallback, float cornerRadius) {
