@@ -17,6 +17,7 @@
 #include "services/CommonHost.h"
 #include "services/Download.h"
 #include "services/GameAssetBundle.h"
+#include "services/BackButton.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
@@ -88,6 +89,10 @@ void LobbyManager::OnEnable() {
     lostListener_ = ServerLink::ConnectionToServerLost.AddListener([this](const std::string&) { OnConnectionLost(); });
     SendUserDetailRequest();
     pingRoutine_ = StartCoroutine(PingRoutine());
+    // At the bottom of the back-key stack: only when no page, panel or popup is open over the home
+    // page does back ask whether to quit.
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = BackButtonHandler::Register([] { AskToExit(); });
     HideLiveUserObjectsForInternalUsers();
     SendTransactionRequest();
     ServerLink::SendRoomSubscriptionToRoom(kRoomGroup);
@@ -97,6 +102,8 @@ void LobbyManager::OnEnable() {
 }
 
 void LobbyManager::OnDisable() {
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = {};
     ServerLink::ExtensionResponseReceived.RemoveListener(responseListener_);
     ServerLink::ConnectionToServerLost.RemoveListener(lostListener_);
 }
@@ -108,8 +115,7 @@ void LobbyManager::Start() {
     }
 }
 
-void LobbyManager::Update() {
-    if (!engine::Engine::Current()->input().GetKeyDown(engine::KeyCode::Escape)) return;
+void LobbyManager::AskToExit() {
     Popup::Show(
         "Exit?", "Are you sure want to exit?", "Yes", [] { engine::Application::Quit(); }, "No",
         [] { Popup::Dismiss(); });

@@ -257,12 +257,10 @@ GameObject* BuildMenuBar(GameObject* canvas, MenuManager* menu) {
         }
     };
     light(1);
-    for (int i = 0; i < 3; ++i) {
-        buttons[i]->onClick.AddListener([menu, light, page = items[i].page] {
-            menu->ActivateMenuManager(page);
-            light(page);
-        });
-    }
+    // The page may change by the bar or by the back key; the bar follows either way.
+    menu->onPageChanged.AddListener(light);
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->onClick.AddListener([menu, page = items[i].page] { menu->ActivateMenuManager(page); });
     return bar;
 }
 

@@ -18,6 +18,7 @@
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
 #include "services/AppLogsManager.h"
+#include "services/BackButton.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
 
@@ -50,13 +51,15 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
     engine::Button* exit = kit::MakeButton(bar, "exitButton", "", kit::kBlueButton);
     Place(exit->gameObject(), {-306, 0}, {76, 76});
     Picture(exit->gameObject(), "icon", "icon_back", {0, 0}, {44, 44});
+    // Back over the board asks to leave, as the button does.
+    exit->gameObject()->AddComponent<BackButton>();
     exit->onClick.AddListener([] {
         Popup::Show(
             "Leave Game", "Leave this game? It is not saved.", "Leave",
             [] {
                 if (GameController* c = GameController::instance()) c->BackToLobby();
             },
-            "Stay", nullptr);
+            "Stay", [] { Popup::Dismiss(); });
     });
     Label(bar, "titleText", opponents == LocalOpponents::Computer ? "Play vs Computer" : "Play with Friends", 30,
           {0, 6}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);

@@ -21,6 +21,7 @@
 #include "game/session/GameRecords.h"
 #include "game/session/Subscription.h"
 #include "platform/engine/Component.h"
+#include "services/BackButton.h"
 #include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
 #include "platform/gameserver/Params.h"
@@ -122,10 +123,12 @@ class GameRoom : public engine::Component {
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void Update() override;
     void OnApplicationPause(bool paused) override;
 
   private:
+    // What the back key does over the bare board.
+    void OpenExitPanel();
+    BackButtonHandler::FunctionId backEntry_;
     // Handlers of the commands the server sends into the room.
     void HandleInfo(const gs::Params& p, const std::string& cmd);
     void HandleTurnStatus(const gs::Params& p);

@@ -339,7 +339,9 @@ Panel* Overlay(engine::GameObject* canvas, const std::string& name, engine::Vec2
     Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
     *card = MakePanel(root, "card", size);
     root->SetActive(false);
-    return root->AddComponent<Panel>();
+    auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;  // the back key closes the top-most dialog
+    return panel;
 }
 
 }  // namespace scenes::kit

@@ -73,6 +73,7 @@ Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 at, Vec2 size, 
     Place(*card, at);
     root->SetActive(false);
     auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;
     closeOnTap->onClick.AddListener([panel] { panel->Deactivate(); });
     return panel;
 }

@@ -55,6 +55,7 @@ Panel* Dialog(GameObject* root, const std::string& name, const std::string& titl
           colors::kTitle);
     o->SetActive(false);
     auto* panel = o->AddComponent<Panel>();
+    panel->closesOnBack = true;
 
     GameObject* close = kit::Place(engine::NewObject("closeButton", *card), {size.x / 2 - 70, top}, {68, 68});
     auto* disc = close->AddComponent<engine::Image>();
