@@ -90,6 +90,7 @@ constexpr Row kRows[] = {
     {"Bad luck!", "क़िस्मत ख़राब!"},
     {"Your turn!", "आपकी बारी!"},
     {"See you again", "फिर मिलेंगे"},
+    {"No app on this device can open this link.", "इस डिवाइस पर कोई ऐप यह लिंक नहीं खोल सकता।"},
 };
 
 }  // namespace

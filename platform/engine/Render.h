@@ -52,12 +52,14 @@ struct DrawCommand {
     // scroll rectangle that holds it.
     bool clipped = false;
     Rect clip;
+    bool operator==(const DrawCommand&) const = default;
 };
 
 struct DrawList {
     std::vector<DrawCommand> commands;
     Color clearColor = Color::Hex(0x101828);
     void Clear() { commands.clear(); }
+    bool operator==(const DrawList&) const = default;
 };
 
 // A drawing back end. The engine hands it the draw list of each frame.

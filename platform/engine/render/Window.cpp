@@ -1,10 +1,13 @@
 #include "platform/engine/render/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cmath>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/render/Geometry.h"
 #include "platform/engine/render/Painter.h"
@@ -19,7 +22,7 @@ const Color kLetterbox = Color::Hex(0x05070C);
 
 }  // namespace
 
-struct Window::Impl : Renderer {
+struct Window::Impl : Renderer, Platform {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<render::Painter> painter;
@@ -28,8 +31,16 @@ struct Window::Impl : Renderer {
     Vec2 screen{720, 1280};  // layout size of the last frame, for mapping the pointer
     bool pressed = false;
     DrawList list;
+    // What the window shows now: an unchanged frame is not drawn again (an idle screen costs
+    // little), unless the window was exposed, resized or restored meanwhile.
+    DrawList shown;
+    Vec2 shownScreen;
+    int shownW = -1, shownH = -1;
+    bool stale = true;
+    int presented = 0;
 
     ~Impl() override {
+        if (Application::platform() == this) Application::SetPlatform(nullptr);
         painter.reset();
         if (sdl) SDL_DestroyRenderer(sdl);
         if (window) SDL_DestroyWindow(window);
@@ -40,15 +51,39 @@ struct Window::Impl : Renderer {
     }
 
     void Present(const DrawList& frame, Vec2 screenSize) override {
-        if (!sdl) return;
+        if (!sdl || minimised) return;
         screen = screenSize;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl, &w, &h);
+        if (!stale && w == shownW && h == shownH && screenSize == shownScreen && frame == shown) return;
         painter->Draw(frame, screenSize, SDL_Rect{0, 0, w, h}, kLetterbox);
         SDL_RenderPresent(sdl);
+        shown = frame;
+        shownScreen = screenSize;
+        shownW = w;
+        shownH = h;
+        stale = false;
+        ++presented;
     }
     bool WritePng(const DrawList& frame, Vec2 screenSize, const std::string& path, std::string* error) override {
         return render::WriteDrawListPng(frame, screenSize, path, error);
+    }
+
+    bool OpenURL(const std::string& url, std::string* error) override {
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    void SetClipboardText(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warning(std::string("cannot copy: ") + SDL_GetError());
+    }
+    bool ClipboardText(std::string* out) override {
+        if (!SDL_HasClipboardText()) return false;
+        char* text = SDL_GetClipboardText();
+        if (!text) return false;
+        *out = text;
+        SDL_free(text);
+        return true;
     }
 
     // Window coordinates (points) to layout units; false outside the screen (in the bars).
@@ -80,6 +115,7 @@ bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error)
     }
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");  // frames wait for the display where it has a refresh
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
     impl_->videoStarted = true;
     // Without a display SDL falls back to drivers that show nothing; only an explicit request
@@ -102,10 +138,43 @@ bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error)
     if (!impl_->sdl) return fail("cannot make a renderer");
     impl_->painter = std::make_unique<render::Painter>(impl_->sdl);
     SDL_StartTextInput();
+    Application::SetPlatform(impl_.get());
     return true;
 }
 
 Renderer* Window::renderer() { return impl_->sdl ? impl_.get() : nullptr; }
+
+int Window::framesDrawn() const { return impl_->presented; }
+
+bool Window::WritePixels(const std::string& path, std::string* error) {
+    if (!impl_->sdl) {
+        if (error) *error = "the window is not open";
+        return false;
+    }
+    if (impl_->shownW < 0) {
+        if (error) *error = "nothing drawn yet";
+        return false;
+    }
+    // The frame shown is drawn again and read before it is presented (after a present the back
+    // buffer's content is undefined on some renderers).
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    impl_->painter->Draw(impl_->shown, impl_->shownScreen, SDL_Rect{0, 0, w, h}, kLetterbox);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        if (error) *error = std::string("cannot make a surface: ") + SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    if (!ok && error) *error = std::string("cannot read the window: ") + SDL_GetError();
+    if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
+        ok = false;
+        if (error) *error = "cannot write " + path + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(surface);
+    SDL_RenderPresent(impl_->sdl);
+    return ok;
+}
 
 void Window::Present(const Engine& engine) {
     if (!impl_->sdl) return;
@@ -127,6 +196,9 @@ bool Window::PumpEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(w.window)) break;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    w.stale = true;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         open = false;
@@ -154,6 +226,10 @@ bool Window::PumpEvents(Engine& engine) {
                     default:
                         break;
                 }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                w.stale = true;
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (!engine.paused()) engine.SetPaused(true);
