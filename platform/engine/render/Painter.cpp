@@ -351,10 +351,20 @@ void Painter::DrawSliced(SpriteTextures& s, const DrawCommand& cmd, const Placem
     if (!t) return;
     Modulate(t, cmd.color);
     const float f = static_cast<float>(img.width) / static_cast<float>(source.width);
-    const int sx[4] = {0, static_cast<int>(std::lround(left * f)), img.width - static_cast<int>(std::lround(right * f)),
-                       img.width};
-    const int sy[4] = {0, static_cast<int>(std::lround(top * f)),
-                       img.height - static_cast<int>(std::lround(bottom * f)), img.height};
+    int sx[4] = {0, static_cast<int>(std::lround(left * f)), img.width - static_cast<int>(std::lround(right * f)),
+                 img.width};
+    int sy[4] = {0, static_cast<int>(std::lround(top * f)), img.height - static_cast<int>(std::lround(bottom * f)),
+                 img.height};
+    // On a smaller level the middle of the picture can round away to nothing while the target
+    // still has a middle; it then takes the one row (column) where the borders meet, so no gap
+    // (a seam of what lies behind) opens between the borders.
+    auto keepMiddle = [](int* v, int size) {
+        if (v[2] > v[1]) return;
+        v[2] = std::min(size, v[1] + 1);
+        v[1] = v[2] - 1;
+    };
+    keepMiddle(sx, img.width);
+    keepMiddle(sy, img.height);
     const float x0 = at.centre.x - at.half.x, y0 = at.centre.y - at.half.y;
     float dx[4] = {x0, x0 + left * k, x0 + w - right * k, x0 + w};
     float dy[4] = {y0, y0 + top * k, y0 + h - bottom * k, y0 + h};
