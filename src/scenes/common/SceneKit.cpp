@@ -15,6 +15,7 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
+#include "ui/anim/SpriteSlideShow.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes::kit {
@@ -170,6 +171,8 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, const st
     Skin(image, sprite, ButtonColour(sprite), 30);
     auto* button = o->AddComponent<engine::Button>();
     button->targetGraphic = image;
+    // A finger on the button presses it in a little.
+    o->AddComponent<UIInteractAnimationScale>()->scale = UIInteractAnimationScale::Scale::x_95;
     engine::Text* text = MakeText(o, "label", label, 30, engine::FontStyle::Bold);
     Stretch(text->gameObject(), 16, 10, 16, 14);
     return button;
