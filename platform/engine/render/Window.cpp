@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -19,6 +23,22 @@ namespace {
 
 constexpr float kWheelStep = 60;  // layout units of scroll per wheel notch
 const Color kLetterbox = Color::Hex(0x05070C);
+
+// Whether an executable of that name is in one of the folders of $PATH.
+[[maybe_unused]] bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::string file = dir + "/" + program;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -70,6 +90,14 @@ struct Window::Impl : Renderer, Platform {
     }
 
     bool OpenURL(const std::string& url, std::string* error) override {
+#if defined(__linux__) && !defined(__ANDROID__)
+        // SDL hands the link to xdg-open in a child it does not wait for, so a missing opener
+        // would pass unnoticed: look for it first.
+        if (!OnPath("xdg-open")) {
+            if (error) *error = "no program to open links with (xdg-open) on this system";
+            return false;
+        }
+#endif
         if (SDL_OpenURL(url.c_str()) == 0) return true;
         if (error) *error = SDL_GetError();
         return false;
