@@ -215,8 +215,8 @@ void Engine::PointerUp(Vec2 p) {
     GameObject* hit = HitTest(p);
     std::vector<PointerClickHandler*> clicks = HandlersAbove<PointerClickHandler>(hit);
     PointerClickHandler* handler = clicks.empty() ? nullptr : clicks.front();
-    const bool clicked = !done.dragging && !done.exited && pressed && handler &&
-                         clicks == HandlersAbove<PointerClickHandler>(pressed);
+    const bool clicked =
+        !done.dragging && !done.exited && pressed && handler && clicks == HandlersAbove<PointerClickHandler>(pressed);
     if (input_.focus_ && (!clicked || dynamic_cast<KeyboardHandler*>(handler) != input_.focus_))
         input_.SetFocus(nullptr);
     if (clicked) handler->OnPointerClick(p);

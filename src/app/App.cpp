@@ -99,9 +99,8 @@ class App {
         InstallStopSignals();
         RegisterScenes(engine_);
         // A link nothing on the device can open is said on screen, not only in the log.
-        engine::Application::linkFailed().AddListener([](const std::string&, const std::string&) {
-            Popup::ShowWarning(kNoLinkApp);
-        });
+        engine::Application::linkFailed().AddListener(
+            [](const std::string&, const std::string&) { Popup::ShowWarning(kNoLinkApp); });
         const std::string first = options_.scene.empty() ? std::string(kStartScene) : options_.scene;
         if (!engine_.HasScene(first)) {
             std::cerr << "ludo: there is no scene named " << first << "\n";

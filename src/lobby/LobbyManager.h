@@ -5,10 +5,10 @@
 
 #include "core/ConnectionWatchdog.h"
 #include "platform/engine/Component.h"
-#include "services/BackButton.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
+#include "services/BackButton.h"
 
 namespace engine {
 class GameObject;

@@ -22,6 +22,7 @@ void StackLayout::Arrange() {
         const float height = std::max(minHeight, used);
         // The content is pinned to the top of its view, so its height is its size delta.
         engine::RectLayout& own = self->rect();
-        own.sizeDelta.y = height - (own.anchorMax.y - own.anchorMin.y) * (self->parent() ? self->parent()->size().y : 0);
+        own.sizeDelta.y =
+            height - (own.anchorMax.y - own.anchorMin.y) * (self->parent() ? self->parent()->size().y : 0);
     }
 }

@@ -206,7 +206,9 @@ void EmailPanel(GameObject* canvas, LoginManager* login) {
     engine::Button* send = Button(card, "sendOtpButton", "Send OTP", {0, 24}, {300, 84}, kit::kBlueButton);
     engine::InputField* otp = Field(card, "otpText", "Enter OTP", {0, -84}, Content::IntegerNumber, {560, 88});
     engine::Button* verify = Button(card, "emailLoginButton", "Login", {0, -196});
-    LinkButton(card, "usePhoneButton", "Use mobile number instead", {0, -290})->gameObject()->AddComponent<BackButton>();
+    LinkButton(card, "usePhoneButton", "Use mobile number instead", {0, -290})
+        ->gameObject()
+        ->AddComponent<BackButton>();
     card->SetActive(false);
 
     login->emailLoginText = address;

@@ -105,9 +105,9 @@ void Popup::JoinBackStack() {
     // (the only one, or the second: "No", "Cancel").
     LeaveBackStack();
     backEntry_ = BackButtonHandler::Register([] {
-        if (!IsShowing() || current.btnsAction.empty()) return;
-        if (Popup* p = instance()) p->BtnPressed(static_cast<int>(current.btnsAction.size()) - 1);
-    }).id;
+                     if (!IsShowing() || current.btnsAction.empty()) return;
+                     if (Popup* p = instance()) p->BtnPressed(static_cast<int>(current.btnsAction.size()) - 1);
+                 }).id;
 }
 
 void Popup::LeaveBackStack() {

@@ -195,9 +195,7 @@ TEST_F(LobbyManagerTest, BackClosesTheTopPanelThenTheNextThenThePageAndOnlyThenA
         engine.input().QueueKey(engine::KeyCode::Escape);
         engine.Step(kFrame);
     };
-    auto open = [this](const char* name) {
-        return Object(name) && Object(name)->activeInHierarchy();
-    };
+    auto open = [this](const char* name) { return Object(name) && Object(name)->activeInHierarchy(); };
     Get<engine::Button>("leaderboardButton")->onClick.Invoke();
     Get<engine::Button>("noticeButton")->onClick.Invoke();
     engine.Step(kFrame);

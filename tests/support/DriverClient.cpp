@@ -155,8 +155,7 @@ Json DriverClient::TapWhenReady(const Json& target, double timeoutSeconds) {
         Json answer = Tap(target);
         if (answer.value("ok", false)) return answer;
         const std::string error = answer.value("error", std::string());
-        const double left =
-            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return answer;
         // What a person does: wait for the busy veil or the popup on top to go, or for the
         // control to appear (a popup fading in), then tap again.

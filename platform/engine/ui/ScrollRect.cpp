@@ -72,12 +72,16 @@ void ScrollRect::ScrollIntoView(const GameObject& child) {
     const Rect r = child.WorldRect();
     Vec2 o = offset_;
     if (vertical) {
-        if (r.y + r.h > view.y + view.h) o.y -= r.y + r.h - (view.y + view.h);
-        else if (r.y < view.y) o.y += view.y - r.y;
+        if (r.y + r.h > view.y + view.h)
+            o.y -= r.y + r.h - (view.y + view.h);
+        else if (r.y < view.y)
+            o.y += view.y - r.y;
     }
     if (horizontal) {
-        if (r.x < view.x) o.x -= view.x - r.x;
-        else if (r.x + r.w > view.x + view.w) o.x += r.x + r.w - (view.x + view.w);
+        if (r.x < view.x)
+            o.x -= view.x - r.x;
+        else if (r.x + r.w > view.x + view.w)
+            o.x += r.x + r.w - (view.x + view.w);
     }
     SetOffset(o);
 }

@@ -21,10 +21,10 @@
 #include "game/session/GameRecords.h"
 #include "game/session/Subscription.h"
 #include "platform/engine/Component.h"
-#include "services/BackButton.h"
 #include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
 #include "platform/gameserver/Params.h"
+#include "services/BackButton.h"
 #include "ui/tween/OwnedRoutine.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/art/Sprites.h"
@@ -11,7 +12,6 @@
 #include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
-#include "lobby/StackLayout.h"
 #include "services/LoadingIndicator.h"
 #include "services/NotchHandler.h"
 #include "services/Popup.h"

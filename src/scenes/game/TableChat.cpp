@@ -35,7 +35,7 @@ constexpr int kEmojiCount = 12;
 constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
 
 // The ready-made phrases, in the order of the picker.
-const char* const kPhrases[] = {"Hello!",    "Good luck!", "Well played", "Nice move!", "Hurry up!", "Oops!",
+const char* const kPhrases[] = {"Hello!",    "Good luck!", "Well played", "Nice move!", "Hurry up!",  "Oops!",
                                 "Thank you", "Good game",  "Well done!",  "Bad luck!",  "Your turn!", "See you again"};
 constexpr int kPhraseCount = static_cast<int>(std::size(kPhrases));
 constexpr float kPhraseRow = 70;
@@ -124,7 +124,8 @@ Panel* BuildChatPanel(GameObject* canvas) {
     phrases->AddComponent<engine::Image>()->color = Color::Clear();  // drags over the gaps scroll too
     scroll->content = phrases;
     for (int i = 0; i < kPhraseCount; ++i) {
-        const Vec2 at{i % 2 == 0 ? -160.f : 160.f, height / 2 - kPhraseRow / 2 - kPhraseRow * static_cast<float>(i / 2)};
+        const Vec2 at{i % 2 == 0 ? -160.f : 160.f,
+                      height / 2 - kPhraseRow / 2 - kPhraseRow * static_cast<float>(i / 2)};
         engine::Button* button = kit::MakeButton(phrases, EntryName("chatMessageItem", i), kPhrases[i],
                                                  i % 2 == 0 ? kit::kBlueButton : kit::kGreenButton);
         Place(button->gameObject(), at, {300, 62});

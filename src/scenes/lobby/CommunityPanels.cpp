@@ -152,8 +152,8 @@ Panel* BuildNoticePanel(GameObject* canvas) {
     notices->personalMessageParent = MailList(card, "personalMessageParent", "For you", 210);
     notices->adminMessageParent = MailList(card, "adminMessageParent", "From the team", -260);
     notices->personalMessageTemplate = MailTemplate(card, "personalMessageTemplate")->gameObject();
-    engine::Button* older = Button(notices->personalMessageParent, "olderButton", "Older notices", {0, 0}, {320, 72},
-                                   kit::kBlueButton);
+    engine::Button* older =
+        Button(notices->personalMessageParent, "olderButton", "Older notices", {0, 0}, {320, 72}, kit::kBlueButton);
     older->onClick.AddListener([notices] { notices->RequestOlder(); });
     older->gameObject()->SetActive(false);
     notices->olderButton = older->gameObject();

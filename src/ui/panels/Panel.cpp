@@ -26,8 +26,8 @@ Panel::Panel(const Panel& other)
 void Panel::JoinBackStack() {
     if (!closesOnBack || backEntry_ || !_isActive) return;
     backEntry_ = BackButtonHandler::Register([self = ComponentRef<Panel>(this)] {
-        if (Panel* p = self.get()) p->Deactivate();
-    }).id;
+                     if (Panel* p = self.get()) p->Deactivate();
+                 }).id;
 }
 
 void Panel::LeaveBackStack() {
