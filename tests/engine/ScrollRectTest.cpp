@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/ScrollRect.h"
@@ -158,6 +159,41 @@ TEST_F(ScrollRectTest, RowsAreDrawnClippedToTheViewAndThoseOutsideAreLeftOut) {
         EXPECT_EQ(cmd.clip, (engine::Rect{160, 490, 400, 300}));
     }
     EXPECT_EQ(rows, 4);  // rows 0..3 reach into the view (row 3 partly), 4..9 lie below it
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DropdownListTest, ALongListOpensAtTheChosenOptionAndScrollsToTheOthers) {
+    engine::Engine engine;
+    GameObject* canvas = engine.CreateObject("Canvas");
+    canvas->Stretch();
+    GameObject* o = engine.CreateObject("stateDropDown", canvas);
+    o->SetSize({400, 60});
+    o->AddComponent<engine::Image>();
+    auto* dropdown = o->AddComponent<engine::Dropdown>();
+    for (int i = 0; i < 40; ++i) dropdown->options.push_back("State " + std::to_string(i));
+    dropdown->SetValueWithoutNotify(30);
+    int changed = -1;
+    dropdown->onValueChanged.AddListener([&changed](int v) { changed = v; });
+    engine.input().QueueTap(o->WorldRect().Center());
+    engine.Step(kFrame);
+    // Every option is there; the chosen one is in view, the first is not.
+    GameObject* chosen = engine.FindObject("Item 30");
+    GameObject* first = engine.FindObject("Item 0");
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(first, nullptr);
+    const Vec2 at = chosen->WorldRect().Center();
+    EXPECT_EQ(engine.HitTest(at), chosen);
+    EXPECT_NE(engine.HitTest(first->WorldRect().Center()), first);
+    // The wheel brings the first options in; a tap picks one.
+    engine.input().QueueScroll(at, -5000);
+    engine.Step(kFrame);
+    EXPECT_EQ(engine.FindObject("Content")->GetComponent<engine::ScrollRect>()->offset().y, 0);
+    engine.input().QueueTap(first->WorldRect().Center());
+    engine.Step(kFrame);
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace
