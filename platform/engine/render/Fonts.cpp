@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace engine::render {
 
@@ -118,42 +119,7 @@ bool AllAscii(std::string_view s) {
 
 }  // namespace
 
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        c = b & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (static_cast<std::size_t>(extra) >= s.size() - i) {  // cut short at the end
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return c;
-}
+char32_t NextCodePoint(std::string_view s, std::size_t& i) { return utf8::Next(s, i); }
 
 bool JoinsPrevious(char32_t c) {
     // Devanagari signs: candrabindu, anusvara, visarga; vowel signs, nukta, virama; stress
