@@ -38,11 +38,12 @@ package: configure
 	@scripts/test-install $(BUILD_DIR) --deb
 
 # The client and its tests with clang and libc++ (the Android NDK's toolchain), in their own folder;
-# GoogleTest is built from its sources with the same compiler and library.
+# GoogleTest is built from its sources and toml++ used header-only, with the same compiler and library.
 test-clang: deps
 	@cmake -S . -B $(CLANG_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUDO_WERROR=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-		-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DLUDO_GTEST_SOURCE=/usr/src/googletest -DLUDO_BENCH=OFF >/dev/null
+		-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DLUDO_GTEST_SOURCE=/usr/src/googletest -DLUDO_BENCH=OFF \
+		-DLUDO_TOML_HEADER_ONLY=ON >/dev/null
 	@cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
 	@cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 

@@ -13,7 +13,9 @@ install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT clien
 install(FILES config/ludo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/ludo COMPONENT client)
 install(FILES packaging/ludo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
 
-# The icon is drawn by the game's own art code at build time.
+# The icon is drawn by the game's own art code at build time (not when cross-compiling: the tool
+# could not run here).
+if(NOT CMAKE_CROSSCOMPILING)
 add_executable(ludo-icon tools/icon/IconMain.cpp)
 target_link_libraries(ludo-icon PRIVATE ludo_engine)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/ludo.png COMMAND ludo-icon ${CMAKE_BINARY_DIR}/ludo.png 256
@@ -21,6 +23,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/ludo.png COMMAND ludo-icon ${CMAKE
 add_custom_target(ludo_icon_png ALL DEPENDS ${CMAKE_BINARY_DIR}/ludo.png)
 install(FILES ${CMAKE_BINARY_DIR}/ludo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
     COMPONENT client)
+endif()
 
 # The fonts: DejaVu Sans in its four faces and Lohit Devanagari for Hindi, copied from where the
 # build machine has them (scripts/install-deps installs them).

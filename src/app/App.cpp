@@ -18,6 +18,7 @@
 #include "common/ludo/Version.h"
 #include "core/SessionRecords.h"
 #include "platform/device/DeviceIntegrity.h"
+#include "platform/device/Display.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
@@ -47,14 +48,6 @@ void InstallStopSignals() {
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-}
-
-bool DisplayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
 }
 
 // The settings: the given file (which must exist), else the default file when one is found,
@@ -146,7 +139,7 @@ class App {
         if (deviceId.empty()) return false;
         engine::Application::SetDeviceUniqueIdentifier(deviceId);
         engine::Application::SetVersion(settings.version);
-        windowed_ = !options_.headless && DisplayAvailable();
+        windowed_ = !options_.headless && device::Display::Available();
         engine::Application::SetHasDisplay(windowed_);
         // A damaged store file is reported and the app starts with an empty store.
         engine::KeyValueStore::Instance().Open((fs::path(dataDir) / "prefs.json").string());
