@@ -21,7 +21,7 @@ std::string XdgHome(const char* variable, const char* fallback) {
     const std::string value = Env(variable);
     if (!value.empty() && fs::path(value).is_absolute()) return value;
     const std::string home = Env("HOME");
-    if (home.empty()) return "";
+    if (home.empty() || !fs::path(home).is_absolute()) return "";
     return (fs::path(home) / fallback).string();
 }
 
@@ -51,6 +51,11 @@ std::string UserConfigDir(const std::string& app) {
     if (!DesktopLinux()) return "";
     const std::string base = XdgHome("XDG_CONFIG_HOME", ".config");
     return base.empty() ? base : (fs::path(base) / app).string();
+}
+
+std::string UserPicturesDir() {
+    if (!DesktopLinux()) return "";
+    return XdgHome("XDG_PICTURES_DIR", "Pictures");
 }
 
 std::string ProgramDir() {

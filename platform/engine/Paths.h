@@ -16,6 +16,11 @@ std::string UserDataDir(const std::string& app);
 // where the platform has no such folder.
 std::string UserConfigDir(const std::string& app);
 
+// The folder where the user keeps pictures on the desktop: $XDG_PICTURES_DIR when it is an absolute
+// path, else ~/Pictures; empty where there is no such folder (no HOME, or a phone, whose gallery
+// folder follows from the app's data folder).
+std::string UserPicturesDir();
+
 // The folder the running program was started from, with a trailing separator ("" when unknown).
 std::string ProgramDir();
 
