@@ -14,9 +14,7 @@
 #include "app/Driver.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
-#include "app/Settings.h"
 #include "common/ludo/Version.h"
-#include "core/SessionRecords.h"
 #include "platform/device/DeviceIntegrity.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Application.h"
@@ -27,6 +25,8 @@
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/Window.h"
 #include "services/audio/GameAudio.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace {

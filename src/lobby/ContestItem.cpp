@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/SessionRecords.h"
 #include "lobby/TableSelectionRules.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "services/DateTimer.h"
 #include "services/Popup.h"
+#include "util/SessionRecords.h"
 
 ContestItem::ContestItem(const ContestItem& other)
     : engine::Component(other),

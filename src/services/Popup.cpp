@@ -8,7 +8,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

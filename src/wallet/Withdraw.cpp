@@ -7,7 +7,6 @@
 
 #include "common/ludo/Crypto.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -21,6 +20,7 @@
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
 #include "wallet/TdsInfoItem.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
@@ -15,6 +14,7 @@
 #include "scenes/lobby/PanelKit.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "ui/panels/Panel.h"
+#include "util/SessionRecords.h"
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "services/CommonHost.h"
 #include "ui/panels/AnimationBase.h"
 #include "ui/panels/PanelGroup.h"
+#include "util/CommonHost.h"
 
 Panel::Panel(const Panel& other)
     : Component(other),
