@@ -25,6 +25,7 @@
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/Window.h"
 #include "services/audio/GameAudio.h"
+#include "services/localization/Localization.h"
 #include "util/SessionRecords.h"
 #include "util/Settings.h"
 
@@ -99,6 +100,8 @@ class App {
             return kExitUsage;
         }
         if (!options_.room.empty()) GameStats::roomToJoin = options_.room;
+        // The string tables serve every scene, whichever one the app starts in.
+        Localization::Create();
         engine_.LoadScene(first);
         if (options_.drive) {
             RunDriven();

@@ -186,6 +186,8 @@ void InputField::SetTextWithoutNotify(const std::string& value) {
 
 void InputField::ShowText() {
     if (textComponent) {
+        // What the user typed is shown as typed, never translated.
+        textComponent->autoTranslate = false;
         textComponent->text = contentType == ContentType::Password || contentType == ContentType::Pin
                                   ? std::string(utf8::Length(text_), '*')
                                   : text_;
