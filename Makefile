@@ -1,9 +1,11 @@
 # The two commands: `make run` and `make test`. A plain `make` installs what is missing and builds.
+# JOBS limits the parallel compile jobs (default: every core), e.g. `make test JOBS=4`.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+CLANG_BUILD_DIR ?= build-clang
 
-.PHONY: all deps configure build test run bench fuzz format clean
+.PHONY: all deps configure build test run bench fuzz format package test-clang clean
 
 all: build
 
@@ -21,11 +23,29 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
+# Only what scripts/run starts: the client, the server and the headless demo.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ludo ludo-server ludo-demo
 	@scripts/run
 
 bench: build
 	@scripts/bench
+
+# The two Debian packages (ludo, ludo-server) in $(BUILD_DIR), then the installation test on them.
+package: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ludo ludo-server ludo_icon_png
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@scripts/test-install $(BUILD_DIR) --deb
+
+# The client and its tests with clang and libc++ (the Android NDK's toolchain), in their own folder;
+# GoogleTest is built from its sources and toml++ used header-only, with the same compiler and library.
+test-clang: deps
+	@cmake -S . -B $(CLANG_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUDO_WERROR=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+		-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DLUDO_GTEST_SOURCE=/usr/src/googletest -DLUDO_BENCH=OFF \
+		-DLUDO_TOML_HEADER_ONLY=ON >/dev/null
+	@cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
+	@cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The fuzz targets need clang; they build into their own folder.
 fuzz: deps
@@ -33,8 +53,10 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DLUDO_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_codec
 
-format:
-	@find platform src server tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+# Every C++ file of the tree, outside the build folders.
+format: deps
+	@find . \( -path './build*' -o -path './.git' -o -path './run-data' \) -prune -o \
+		\( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) build-fuzz $(CLANG_BUILD_DIR)

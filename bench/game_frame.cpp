@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/ludo/BoardGeometry.h"
-#include "core/SessionRecords.h"
 #include "game/board/PlayerProfile_Multiplayer.h"
 #include "game/board/Player_Multiplayer.h"
 #include "game/board/Tokens_Multiplayer.h"
@@ -20,6 +19,7 @@
 #include "platform/engine/Render.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace server {
@@ -10,25 +12,30 @@ namespace server {
 namespace {
 
 // Reads typed values out of one TOML table, collecting the first error with the key's full name.
+// Every key looked at is noted in `seen` (by its full name, "server.port", "zones[0].name"), so that the
+// keys nobody reads can be reported afterwards.
 class Reader {
   public:
-    Reader(const toml::table* table, std::string prefix, std::string& error)
-        : table_(table), prefix_(std::move(prefix)), error_(error) {}
+    Reader(const toml::table* table, std::string prefix, std::string& error, std::set<std::string>& seen)
+        : table_(table), prefix_(std::move(prefix)), error_(error), seen_(seen) {}
 
     Reader Sub(std::string_view key) const {
         const toml::table* sub = nullptr;
         if (table_ != nullptr) {
-            if (const toml::node* node = table_->get(key); node != nullptr) {
+            if (const toml::node* node = Node(key); node != nullptr) {
                 sub = node->as_table();
                 if (sub == nullptr) {
                     Fail(key, "must be a table");
                 }
             }
         }
-        return Reader(sub, prefix_ + std::string(key) + ".", error_);
+        return Reader(sub, prefix_ + std::string(key) + ".", error_, seen_);
     }
 
-    const toml::node* Node(std::string_view key) const { return table_ != nullptr ? table_->get(key) : nullptr; }
+    const toml::node* Node(std::string_view key) const {
+        seen_.insert(prefix_ + std::string(key));
+        return table_ != nullptr ? table_->get(key) : nullptr;
+    }
     bool Has(std::string_view key) const { return Node(key) != nullptr; }
 
     void Text(std::string_view key, std::string& out) const {
@@ -102,11 +109,19 @@ class Reader {
                 if (t == nullptr) {
                     return Fail(key, "must be a list of tables");
                 }
-                each(Reader(t, prefix_ + std::string(key) + "[" + std::to_string(i) + "].", error_));
+                each(Reader(t, prefix_ + std::string(key) + "[" + std::to_string(i) + "].", error_, seen_));
             }
         }
     }
-    const toml::table* Table() const { return table_; }
+    // The table itself, for a reader that takes every key of it (each counts as read).
+    const toml::table* Table() const {
+        if (table_ != nullptr) {
+            for (const auto& [key, node] : *table_) {
+                seen_.insert(prefix_ + std::string(key.str()));
+            }
+        }
+        return table_;
+    }
     void Fail(std::string_view key, const std::string& what) const {
         if (error_.empty()) {
             error_ = prefix_ + std::string(key) + ": " + what;
@@ -117,7 +132,38 @@ class Reader {
     const toml::table* table_;
     std::string prefix_;
     std::string& error_;
+    std::set<std::string>& seen_;
 };
+
+// The top-level tables that other parts of the server read from the same file (LoadGameSettings).
+constexpr std::string_view kTablesReadElsewhere[] = {"game", "private_tables", "contests"};
+
+// The keys of `table` (named from `prefix`) that are not in `seen`. A key that was read
+// as a whole value (a table or list taken by its reader) is not looked into. TOML tables keep their keys
+// sorted, so the list is in name order.
+void CollectUnknown(const toml::table& table, const std::string& prefix, const std::set<std::string>& seen,
+                    std::vector<std::string>& out) {
+    for (const auto& [key, node] : table) {
+        const std::string name = prefix + std::string(key.str());
+        if (prefix.empty() && std::find(std::begin(kTablesReadElsewhere), std::end(kTablesReadElsewhere), key.str()) !=
+                                  std::end(kTablesReadElsewhere)) {
+            continue;
+        }
+        if (!seen.contains(name)) {
+            out.push_back(name);
+            continue;
+        }
+        if (const toml::table* sub = node.as_table()) {
+            CollectUnknown(*sub, name + ".", seen, out);
+        } else if (const toml::array* array = node.as_array()) {
+            for (size_t i = 0; i < array->size(); ++i) {
+                if (const toml::table* element = (*array)[i].as_table()) {
+                    CollectUnknown(*element, name + "[" + std::to_string(i) + "].", seen, out);
+                }
+            }
+        }
+    }
+}
 
 void ReadTables(const Reader& r, Settings& s) {
     r.Integer("seat_hold_seconds", s.seatHoldSeconds, 1, 3600);
@@ -319,10 +365,12 @@ gs::Expected<Settings, std::string> ParseSettings(const std::string& text) {
         return gs::MakeUnexpected(where.str());
     }
     std::string error;
-    ReadAll(Reader(&root, "", error), settings);
+    std::set<std::string> seen;
+    ReadAll(Reader(&root, "", error, seen), settings);
     if (!error.empty()) {
         return gs::MakeUnexpected(error);
     }
+    CollectUnknown(root, "", seen, settings.unknownKeys);
     return settings;
 }
 

@@ -130,6 +130,9 @@ struct Settings {
 
     // The file these settings were read from (empty: built-in defaults), for parts that read more of it.
     std::string sourceFile;
+    // Keys of the file that no setting reads ("server.prot", "zones[1].group"), by name; the server
+    // warns about each (a misspelt key would otherwise keep its default in silence).
+    std::vector<std::string> unknownKeys;
 
     // The time zone that dates in answers are written in (India by default), in minutes east of UTC.
     int utcOffsetMinutes = 330;

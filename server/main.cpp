@@ -4,6 +4,9 @@
 //
 // Prints "listening on HOST:PORT (http HOST:HTTPPORT)" once both ports accept connections, logs to standard
 // error, stops cleanly on SIGINT or SIGTERM and reloads the published tables from the settings on SIGHUP.
+//
+// Exit status: 0 after a clean stop (and after --help or --version); 1 when the server cannot start (the
+// database cannot be opened, a port cannot be bound); 2 for bad options or a bad settings file.
 
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ludo/Version.h"
 #include "server/Settings.h"
 #include "server/net/Log.h"
 #include "server/zone/LudoServer.h"
@@ -24,8 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
 // Where the local defaults live when no --config is given: the repository's config folder, looked for from
-// the working folder and from the program's folder upwards (the program is built into build/).
+// the working folder and from the program's folder upwards (the program is built into build/), else the
+// installed default beside the program (../share/ludo-server/ludo-server.toml).
 std::optional<fs::path> FindDefaultConfig(const char* argv0) {
     const fs::path name = fs::path("config") / "ludo-server.toml";
     std::vector<fs::path> starts{fs::current_path()};
@@ -42,6 +51,12 @@ std::optional<fs::path> FindDefaultConfig(const char* argv0) {
             if (fs::exists(dir / name, ec)) {
                 return dir / name;
             }
+        }
+    }
+    if (!self.empty()) {
+        const fs::path installed = self.parent_path().parent_path() / "share" / "ludo-server" / "ludo-server.toml";
+        if (fs::exists(installed, ec)) {
+            return installed;
         }
     }
     return std::nullopt;
@@ -72,7 +87,8 @@ void Watch(asio::signal_set& signals, server::zone::LudoServer& server, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Reference game server of the Ludo client"};
+    CLI::App app{"Reference game server of the Ludo client", "ludo-server"};
+    app.set_version_flag("--version", std::string("ludo-server ") + ludo::kVersion);
     std::string dataDir;
     std::string configPath;
     std::optional<uint16_t> port;
@@ -86,7 +102,11 @@ int main(int argc, char** argv) {
     app.add_option("--config", configPath, "settings file (default: config/ludo-server.toml)");
     app.add_option("--log-level", logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
 
     using server::net::LogLevel;
     server::net::SetLogLevel(logLevel == "debug"   ? LogLevel::Debug
@@ -105,10 +125,13 @@ int main(int argc, char** argv) {
         auto loaded = server::LoadSettings(configPath);
         if (!loaded) {
             std::cerr << "ludo-server: " << loaded.Error() << "\n";
-            return 2;
+            return kExitUsage;
         }
         settings = std::move(*loaded);
         server::net::LogInfo("settings from " + configPath);
+        for (const std::string& key : settings.unknownKeys) {
+            server::net::LogWarn("settings: unknown key " + key + " in " + configPath + " (ignored)");
+        }
     } else {
         auto defaults = server::ParseSettings("");
         settings = std::move(*defaults);
@@ -128,12 +151,12 @@ int main(int argc, char** argv) {
     auto created = server::zone::LudoServer::Create(settings);
     if (!created) {
         std::cerr << "ludo-server: " << created.Error() << "\n";
-        return 1;
+        return kExitFailure;
     }
     server::zone::LudoServer& ludo = **created;
     if (auto listening = ludo.Listen(); !listening) {
         std::cerr << "ludo-server: " << listening.Error() << "\n";
-        return 1;
+        return kExitFailure;
     }
     asio::signal_set signals(ludo.Io(), SIGINT, SIGTERM, SIGHUP);
     Watch(signals, ludo, configPath, settings);
@@ -144,5 +167,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ludo.Run();
     server::net::LogInfo("stopped");
-    return 0;
+    return kExitOk;
 }

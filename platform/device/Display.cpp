@@ -1,5 +1,7 @@
 #include "platform/device/Display.h"
 
+#include <cstdlib>
+
 #include "platform/engine/Engine.h"
 
 namespace device {
@@ -22,5 +24,17 @@ engine::Rect Display::SafeArea() {
 void Display::SetSafeArea(std::optional<engine::Rect> area) { g_safeArea = area; }
 int Display::targetFrameRate() { return g_targetFrameRate; }
 void Display::SetTargetFrameRate(int framesPerSecond) { g_targetFrameRate = framesPerSecond; }
+
+bool Display::Available() {
+#if defined(__ANDROID__) || defined(__APPLE__) || defined(_WIN32)
+    return true;
+#else
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+#endif
+}
 
 }  // namespace device

@@ -20,6 +20,10 @@ class Display {
     // the frames reads it.
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
+
+    // Whether a window can be shown: on the Linux desktop when $DISPLAY or $WAYLAND_DISPLAY is
+    // set; on a phone always.
+    static bool Available();
 };
 
 }  // namespace device

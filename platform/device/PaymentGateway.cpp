@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/web/Web.h"
 #include "platform/engine/web/WebRequest.h"
 
 namespace device {
@@ -52,22 +53,6 @@ const char* ResultOf(PaymentGateway::Payer payer) {
             break;
     }
     return "";
-}
-
-// Session ids are the sandbox's own; anything but letters, digits, "_" and "-" is escaped all the same.
-std::string Escape(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '_' || c == '-') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 PaymentSession* Host() {
@@ -134,7 +119,7 @@ void PaymentSession::Begin(std::string orderId, std::string sessionId) {
 
 engine::Routine PaymentSession::Run(std::string orderId, std::string sessionId) {
     const PaymentGateway::Config config = PaymentGateway::configuration();
-    const std::string session = Escape(sessionId);
+    const std::string session = engine::PercentEncode(sessionId);
     if (config.payer == PaymentGateway::Payer::Ask) {
         engine::Application::OpenURL(config.baseUrl + "/checkout?session=" + session);
     } else {

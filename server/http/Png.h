@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes RGB pictures as PNG files (uncompressed deflate blocks: large but simple and exact).
+// Writes RGB pictures as compressed PNG files (through libpng).
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@ struct Picture {
     std::vector<uint8_t> rgb;  // width * height * 3 bytes, rows top to bottom
 };
 
+// The PNG file; empty when the picture cannot be encoded (its size does not match its pixels).
 std::string EncodePng(const Picture& picture);
 
 }  // namespace server::http

@@ -2,12 +2,12 @@
 
 #include "account/AvatarSelectionItemList.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/gameserver/Params.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "account/AvatarSelectionItemList.h"
 
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
+#include "util/SessionRecords.h"
 
 void AvatarSelectionItemList::ShowSelection() {
     if (selectIcon) selectIcon->SetActive(UserStats::userDetail && UserStats::userDetail->avatar == id);

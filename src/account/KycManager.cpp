@@ -1,7 +1,6 @@
 #include "account/KycManager.h"
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -10,6 +9,7 @@
 #include "platform/gameserver/Params.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Toggle.h"
-#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
 
 const char* const LoginManager::MatchEmailPattern = SignInChecks::MatchEmailPattern;
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "core/ConnectionWatchdog.h"
-#include "core/SessionRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/gameserver/Entities.h"
 #include "platform/gameserver/Params.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

@@ -3,7 +3,6 @@
 #include "account/LoginManager.h"
 #include "account/SessionToken.h"
 #include "account/SignInChecks.h"
-#include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -14,6 +13,7 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/Settings.h"
 
 namespace {
 

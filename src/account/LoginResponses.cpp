@@ -6,11 +6,11 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/InputField.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "account/SignInChecks.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -13,6 +12,7 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
 
 const char* const Profile::MatchEmailPattern = SignInChecks::MatchEmailPattern;
 

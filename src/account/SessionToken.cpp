@@ -1,7 +1,7 @@
 #include "account/SessionToken.h"
 
-#include "core/SessionRecords.h"
 #include "platform/engine/KeyValueStore.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

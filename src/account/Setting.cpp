@@ -1,8 +1,8 @@
 #include "account/Setting.h"
 
-#include "core/SessionRecords.h"
 #include "platform/engine/GameObject.h"
 #include "services/audio/AudioPlayer.h"
+#include "util/SessionRecords.h"
 
 void Setting::OnMusicClick() {
     AudioPlayer::SwitchMusic();

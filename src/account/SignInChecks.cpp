@@ -3,6 +3,8 @@
 #include <cctype>
 #include <regex>
 
+#include "platform/engine/Utf8.h"
+
 namespace SignInChecks {
 namespace {
 
@@ -16,12 +18,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::size_t CharacterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
+std::size_t CharacterCount(std::string_view text) { return engine::utf8::Length(text); }
 
 Phone CheckPhoneNumber(std::string_view text, std::string_view testNumber) {
     if (text.empty()) return Phone::Empty;

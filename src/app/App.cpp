@@ -14,17 +14,21 @@
 #include "app/Driver.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
-#include "app/Settings.h"
-#include "core/SessionRecords.h"
+#include "common/ludo/Version.h"
 #include "platform/device/DeviceIntegrity.h"
+#include "platform/device/Display.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/Window.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
 #include "services/localization/Localization.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace {
@@ -49,14 +53,6 @@ void InstallStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool DisplayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
-}
-
 // The settings: the given file (which must exist), else the default file when one is found,
 // else the built-in defaults; then the --server override.
 bool LoadSettings(const Options& options, Settings& settings, std::string* error) {
@@ -68,14 +64,14 @@ bool LoadSettings(const Options& options, Settings& settings, std::string* error
             return false;
         }
     } else {
-        path = FindDefaultConfig(ExecutablePath(), fs::current_path().string());
+        path = FindDefaultConfig(DefaultConfigPlaces());
     }
     if (path.empty()) {
-        engine::Log::Warning("no settings file config/ludo.toml found; using the built-in defaults");
+        engine::Log::Warning("no settings file (ludo.toml) found; using the built-in defaults");
     } else if (!LoadSettingsFile(path, settings, error)) {
         return false;
     } else {
-        engine::Log::Debug("settings from " + path);
+        engine::Log::Info("settings from " + path);
     }
     if (!options.server.empty()) ParseHostPort(options.server, settings.serverHost, settings.serverPort, error);
     return true;
@@ -93,6 +89,7 @@ class App {
             return kExitUsage;
         }
         Settings::SetCurrent(settings);
+        UseInstalledFonts();
         if (!PrepareDevice(settings, &error)) {
             std::cerr << "ludo: " << error << "\n";
             return kExitFailure;
@@ -123,8 +120,20 @@ class App {
     }
 
   private:
+    // The font files installed with the client (share/ludo/fonts) come before the system's.
+    static void UseInstalledFonts() {
+        std::vector<std::string> folders;
+        for (const std::string& dir : engine::paths::InstalledDataDirs("ludo"))
+            folders.push_back((fs::path(dir) / "fonts").string());
+        engine::render::Fonts::SetFontFolders(std::move(folders));
+    }
+
     bool PrepareDevice(const Settings& settings, std::string* error) {
         std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+        if (dataDir.empty()) {
+            *error = "no data folder: set HOME or XDG_DATA_HOME, or give --data-dir";
+            return false;
+        }
         std::error_code ec;
         fs::create_directories(dataDir, ec);
         if (!fs::is_directory(dataDir, ec)) {
@@ -138,15 +147,16 @@ class App {
         if (deviceId.empty()) return false;
         engine::Application::SetDeviceUniqueIdentifier(deviceId);
         engine::Application::SetVersion(settings.version);
-        windowed_ = !options_.headless && DisplayAvailable();
+        windowed_ = !options_.headless && device::Display::Available();
         engine::Application::SetHasDisplay(windowed_);
         // A damaged store file is reported and the app starts with an empty store.
         engine::KeyValueStore::Instance().Open((fs::path(dataDir) / "prefs.json").string());
         // Headless runs make no sound; every switch and store write still happens.
         GameAudio::Initialise(windowed_ ? GameAudio::Output::Speakers : GameAudio::Output::Muted);
         device::DeviceIntegrity::SetForceFail(settings.integrityCheckFails);
-        engine::Log::Debug("ludo " + settings.version + ": data folder " + dataDir + ", device " + deviceId +
-                           ", game server " + settings.serverHost + ":" + std::to_string(settings.serverPort));
+        engine::Log::Info("ludo " + std::string(ludo::kVersion) + " (app version " + settings.version +
+                          "): data folder " + dataDir + ", device " + deviceId + ", game server " +
+                          settings.serverHost + ":" + std::to_string(settings.serverPort));
         return true;
     }
 
@@ -242,6 +252,7 @@ int RunApp(int argc, const char* const* argv) {
     Options options;
     int exitCode = kExitOk;
     if (!ParseOptions(argc, argv, options, &exitCode)) return exitCode;
+    engine::Log::SetEchoLevel(engine::ParseLogLevel(options.logLevel).value_or(engine::LogLevel::Info));
     App app(std::move(options));
     return app.Run();
 }

@@ -254,7 +254,8 @@ json Driver::Store() const {
             entries[key] = "***";
             continue;
         }
-        std::visit([&](const auto& v) { entries[key] = v; }, value);
+        const std::string& name = key;  // a structured binding cannot be captured by every compiler yet
+        std::visit([&](const auto& v) { entries[name] = v; }, value);
     }
     return json{{"ok", true}, {"store", std::move(entries)}};
 }

@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
+
+#include "common/ludo/Crypto.h"
+#include "common/ludo/Version.h"
+#include "platform/engine/Paths.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -17,13 +20,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, int* exitCode
     cli.add_flag("--drive", out.drive,
                  "Automation interface: JSON requests on standard input, one JSON answer per line on "
                  "standard output");
+    cli.set_version_flag("--version", std::string("ludo ") + ludo::kVersion);
     cli.add_option("--data-dir", out.dataDir,
-                   "Persistent data folder (default: $XDG_DATA_HOME/ludo, or ./run-data/client)");
+                   "Persistent data folder (default: $XDG_DATA_HOME/ludo, or ~/.local/share/ludo)");
     cli.add_option("--device-id", out.deviceId, "Device id (default: one generated once and kept in the data folder)");
-    auto* config = cli.add_option("--config", out.configPath, "Settings file (default: config/ludo.toml)");
+    auto* config = cli.add_option("--config", out.configPath,
+                                  "Settings file (default: $XDG_CONFIG_HOME/ludo/ludo.toml, else the installed one)");
     cli.add_option("--server", out.server, "Game server HOST:PORT, overriding the settings");
     cli.add_option("--scene", out.scene, "First scene to load instead of the start scene (tests and tools)");
     cli.add_option("--room", out.room, "Game room for a game scene started with --scene (tests and tools)");
+    cli.add_option("--log-level", out.logLevel, "Lowest level of the lines written to standard error")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -45,33 +52,35 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, int* exitCode
     return true;
 }
 
-std::string DefaultDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return (fs::path(xdg) / "ludo").string();
-    return (fs::path("run-data") / "client").string();
+std::string DefaultDataDir() { return engine::paths::UserDataDir("ludo"); }
+
+ConfigPlaces DefaultConfigPlaces() {
+    return ConfigPlaces{engine::paths::ProgramDir(), engine::paths::UserConfigDir("ludo"),
+                        engine::paths::InstalledDataDirs("ludo")};
 }
 
-std::string FindDefaultConfig(const std::string& executablePath, const std::string& workingDir) {
-    const fs::path relative = fs::path("config") / "ludo.toml";
+std::string FindDefaultConfig(const ConfigPlaces& places) {
     std::error_code ec;
-    if (!executablePath.empty()) {
-        // The executable sits in a build folder of the source tree (build/ludo): look upwards.
-        fs::path dir = fs::path(executablePath).parent_path();
+    if (!places.programDir.empty()) {
+        // A client built in a source tree (build/ludo) uses that tree's settings.
+        const fs::path relative = fs::path("config") / "ludo.toml";
+        fs::path dir = fs::path(places.programDir);
+        if (!dir.has_filename()) dir = dir.parent_path();
         for (int depth = 0; depth < 4 && !dir.empty(); ++depth) {
             if (fs::is_regular_file(dir / relative, ec)) return (dir / relative).string();
             if (dir == dir.parent_path()) break;
             dir = dir.parent_path();
         }
     }
-    if (!workingDir.empty() && fs::is_regular_file(fs::path(workingDir) / relative, ec))
-        return (fs::path(workingDir) / relative).string();
+    if (!places.userConfigDir.empty()) {
+        const fs::path user = fs::path(places.userConfigDir) / "ludo.toml";
+        if (fs::is_regular_file(user, ec)) return user.string();
+    }
+    for (const std::string& dir : places.installedDirs) {
+        const fs::path installed = fs::path(dir) / "ludo.toml";
+        if (fs::is_regular_file(installed, ec)) return installed.string();
+    }
     return "";
-}
-
-std::string ExecutablePath() {
-    std::error_code ec;
-    const fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
 }
 
 bool ParseHostPort(const std::string& text, std::string& host, int& port, std::string* error) {
@@ -105,11 +114,9 @@ std::string LoadOrCreateDeviceId(const std::string& dataDir, std::string* error)
         std::string id;
         if (in && std::getline(in, id) && !id.empty()) return id;
     }
-    std::random_device rd;
-    static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                  '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += kHex[rd() % 16];
+    std::array<uint8_t, 16> bytes{};
+    ludo::crypto::RandomBytes(bytes);
+    const std::string id = ludo::crypto::ToHex(bytes);
     std::ofstream out(file, std::ios::trunc);
     out << id << "\n";
     out.close();

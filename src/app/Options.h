@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -12,9 +13,10 @@ struct Options {
     std::string deviceId;    // empty: the id stored in the data folder (created on first start)
     std::string configPath;  // empty until resolved: FindDefaultConfig(); may stay empty (built-in defaults)
     bool configGiven = false;
-    std::string server;  // "HOST:PORT" overriding the settings; empty: none
-    std::string scene;   // the first scene; empty: the start scene
-    std::string room;    // the game room a game scene joins (GameStats::roomToJoin); empty: none
+    std::string server;             // "HOST:PORT" overriding the settings; empty: none
+    std::string scene;              // the first scene; empty: the start scene
+    std::string room;               // the game room a game scene joins (GameStats::roomToJoin); empty: none
+    std::string logLevel = "info";  // the lowest level written to standard error: debug, info, warning, error
 };
 
 // Exit statuses of the app.
@@ -26,15 +28,22 @@ inline constexpr int kExitUsage = 2;    // bad options or settings
 // after --help and kExitUsage after an error (the message was already printed).
 bool ParseOptions(int argc, const char* const* argv, Options& out, int* exitCode);
 
-// "$XDG_DATA_HOME/ludo" when XDG_DATA_HOME is set, else "run-data/client" under the working folder.
+// The user's data folder for the client: $XDG_DATA_HOME/ludo, else ~/.local/share/ludo (on other
+// platforms the system's preferences folder); empty when none can be named.
 std::string DefaultDataDir();
 
-// The default settings file: config/ludo.toml in the source tree of the executable (searched
-// upwards from the executable's folder), else in the working folder; empty when neither exists.
-std::string FindDefaultConfig(const std::string& executablePath, const std::string& workingDir);
+// Where the default settings file is looked for, best first (see FindDefaultConfig).
+struct ConfigPlaces {
+    std::string programDir;                  // the folder of the running program
+    std::string userConfigDir;               // $XDG_CONFIG_HOME/ludo or ~/.config/ludo
+    std::vector<std::string> installedDirs;  // the installed data folders (share/ludo, ...)
+};
+ConfigPlaces DefaultConfigPlaces();
 
-// The path of the running executable ("" when unknown).
-std::string ExecutablePath();
+// The default settings file: config/ludo.toml of the source tree the program was built in (looked
+// for upwards from the program's folder, so that a build-tree client finds its tree's settings),
+// else ludo.toml in the user's settings folder, else the installed ludo.toml; empty when none exists.
+std::string FindDefaultConfig(const ConfigPlaces& places);
 
 // Splits "host:port". False with a reason when the text is not of that form or the port is not
 // in 1..65535.

@@ -1,6 +1,6 @@
 #include "community/CommunityRecords.h"
 
-#include "core/JsonRead.h"
+#include "util/JsonRead.h"
 
 using json_read::Field;
 

@@ -4,12 +4,12 @@
 
 #include "community/DailyLoginItem.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/gameserver/Params.h"
 #include "services/Toast.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

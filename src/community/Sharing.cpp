@@ -1,12 +1,12 @@
 #include "community/Sharing.h"
 
-#include "app/Settings.h"
-#include "core/SessionRecords.h"
 #include "platform/device/Share.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "services/Toast.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/Reachability.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "core/Reachability.h"
 
-#include "app/Settings.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/web/WebRequest.h"
+#include "util/Settings.h"
 
 namespace Reachability {
 namespace {

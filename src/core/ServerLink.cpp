@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/Settings.h"
 #include "core/ServerLinkState.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "services/AppLogsManager.h"
+#include "util/Settings.h"
 
 namespace serverlink {
 

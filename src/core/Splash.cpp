@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "platform/device/DeviceIntegrity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "services/Popup.h"
+#include "util/SessionRecords.h"
 
 void Splash::StatusText(const std::string& text) {
     if (statusText) statusText->SetText(text);

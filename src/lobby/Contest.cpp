@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "core/JsonRead.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/ContestItem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -14,6 +12,8 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/JsonRead.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

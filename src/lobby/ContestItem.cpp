@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/SessionRecords.h"
 #include "lobby/TableSelectionRules.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -11,6 +10,7 @@
 #include "services/DateTimer.h"
 #include "services/Popup.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
 
 ContestItem::ContestItem(const ContestItem& other)
     : engine::Component(other),

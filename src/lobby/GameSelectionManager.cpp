@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/GameSelectionItem.h"
 #include "lobby/LobbyManager.h"
 #include "lobby/LudoBootSelection.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
 #include "ui/panels/Panel.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -3,10 +3,8 @@
 #include <memory>
 
 #include "account/SessionToken.h"
-#include "app/Settings.h"
 #include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyRecords.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -15,13 +13,15 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "services/BackButton.h"
-#include "services/CommonHost.h"
 #include "services/Download.h"
 #include "services/GameAssetBundle.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LudoBootSelection.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace {
 

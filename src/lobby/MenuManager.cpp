@@ -1,7 +1,7 @@
 #include "lobby/MenuManager.h"
 
 #include "platform/engine/GameObject.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 void MenuManager::WhenScriptEnable() {
     for (std::size_t i = 0; i < Child.size(); ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

@@ -1,7 +1,6 @@
 #include "lobby/PrivateTable.h"
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "platform/device/Share.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -9,11 +8,12 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 void PrivateTable::VisitRefs(const engine::RefVisitor& v) {
     v(createPrivateTableButton);

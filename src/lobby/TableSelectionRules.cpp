@@ -4,9 +4,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonRead.h"
 #include "platform/gameserver/Entities.h"
 #include "platform/gameserver/Params.h"
+#include "util/JsonRead.h"
 
 namespace {
 

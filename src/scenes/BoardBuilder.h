@@ -24,10 +24,10 @@
 #include <array>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "game/board/SpriteRecords.h"
 #include "game/session/GameRecords.h"
 #include "platform/engine/Math.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class GameObject;

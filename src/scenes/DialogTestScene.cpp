@@ -5,11 +5,11 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
 #include "services/BackButton.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 namespace scenes {
 

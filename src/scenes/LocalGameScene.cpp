@@ -33,8 +33,6 @@ using kit::Place;
 using kit::Stretch;
 namespace colors = kit::colors;
 
-constexpr Color kGold = Color::Hex(0xFFD54A);
-
 GameObject* Child(GameObject* parent, const std::string& name) { return engine::NewObject(name, parent); }
 
 engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vec2 at, Vec2 box,

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "account/LoginManager.h"
-#include "app/Settings.h"
 #include "core/NetworkStrengthIndicator.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +22,7 @@
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 #include "ui/panels/PanelAnim.h"
+#include "util/Settings.h"
 
 namespace scenes {
 namespace {

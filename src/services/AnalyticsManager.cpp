@@ -1,8 +1,8 @@
 #include "services/AnalyticsManager.h"
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Engine.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 namespace {
 ComponentRef<AnalyticsManager> g_instance;

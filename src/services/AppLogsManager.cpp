@@ -8,7 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 ComponentRef<AppLogsManager> g_instance;

@@ -6,7 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace engine {
 class Button;

@@ -6,7 +6,7 @@
 
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 // A countdown written into a text label once per frame, run on CommonHost. Set the add* and
 // reminingSeconds fields, then Run:

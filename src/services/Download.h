@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/art/PixelImage.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace engine {
 class Image;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/JsonRead.h"
+#include "util/JsonRead.h"
 
 GameAssetBundle GameAssetBundle::FromJson(const nlohmann::json& j) {
     GameAssetBundle bundle;

@@ -6,7 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Text.h"
 #include "services/BackButton.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 namespace engine {
 class GameObject;

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Log.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

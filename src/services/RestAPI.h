@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace engine {
 class WebRequest;

@@ -1,6 +1,5 @@
 #include "services/Screenshot.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/render/Screenshot.h"
 
 namespace fs = std::filesystem;
@@ -41,10 +41,8 @@ std::string Screenshot::saveLocation() {
         return SaveFolderFor(dataPath);
     // A desktop's data folder lies outside any gallery; its pictures go where the user keeps pictures,
     // never to the root of the file system.
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && *pictures == '/') return std::string(pictures) + "/" + kFolderName;
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::string(home) + "/Pictures/" + kFolderName;
+    if (const std::string pictures = engine::paths::UserPicturesDir(); !pictures.empty())
+        return pictures + "/" + kFolderName;
     return captureLocation() + "/" + kFolderName;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 // Saves a screenshot one second after it is enabled: the screen is captured into the persistent
 // data folder, then moved into the public pictures folder (`saveLocation`) once the file is

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/Routine.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 // A second hidden host (object "StaticRoutineHelper") for routines of static code, such as the
 // animation players, kept apart from CommonHost so that replacing one host leaves the other's

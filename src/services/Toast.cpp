@@ -4,9 +4,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
-#include "ui/tween/Interpolate.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
+#include "util/Interpolate.h"
 #include "util/ObjectUtil.h"
 
 namespace {

@@ -5,18 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/Utf8.h"
+
 namespace FormattedString {
 namespace {
 
 // Length as the text counts it on screen: UTF-16 units (a rupee sign is one).
-int DisplayLength(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        n += c >= 0xF0 ? 2 : 1;            // four-byte sequences are surrogate pairs
-    }
-    return n;
-}
+int DisplayLength(std::string_view text) { return static_cast<int>(engine::utf8::Utf16Length(text)); }
 
 // Drops trailing zeros of the decimals, then a trailing ".".
 void StripTrailingZeros(std::string& text) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Numbers.h"
+
 namespace util {
 
 double TrimAfterDecimal(double value, int maxDigits) {
@@ -17,8 +19,8 @@ double TrimAfterDecimal(double value, int maxDigits) {
     const std::size_t dot = text.find('.');
     if (dot == std::string::npos) return value;
     text.resize(maxDigits == 0 ? dot : std::min(text.size(), dot + 1 + static_cast<std::size_t>(maxDigits)));
-    double out = 0;
-    std::from_chars(text.data(), text.data() + text.size(), out);
+    double out = value;
+    engine::ParseDecimal(text, &out);
     return out;
 }
 

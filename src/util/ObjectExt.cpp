@@ -1,8 +1,8 @@
 #include "util/ObjectExt.h"
 
 #include "platform/engine/GameObject.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 void ObjectExt::ToggleActive() {
     if (gameObject()) gameObject()->SetActive(!gameObject()->activeSelf());

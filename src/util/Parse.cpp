@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Numbers.h"
+
 namespace util {
 namespace {
 
@@ -50,11 +52,7 @@ bool ReadReal(std::string_view text, double* out) {
         if (!expDigits) return false;
     }
     if (i != s.size()) return false;
-    double value = 0;
-    const auto r = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (r.ec != std::errc() || r.ptr != clean.data() + clean.size() || !std::isfinite(value)) return false;
-    *out = value;
-    return true;
+    return engine::ParseDecimal(clean, out);
 }
 
 }  // namespace

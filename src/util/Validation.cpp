@@ -4,6 +4,8 @@
 #include <regex>
 #include <string>
 
+#include "platform/engine/Utf8.h"
+
 namespace Validation {
 namespace {
 
@@ -26,12 +28,7 @@ const std::regex& FullEmail() {
     return pattern;
 }
 
-int CharacterCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int CharacterCount(std::string_view text) { return static_cast<int>(engine::utf8::Length(text)); }
 
 template <class Pred>
 bool Any(std::string_view text, Pred pred) {

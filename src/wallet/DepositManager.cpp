@@ -3,9 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonRead.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/device/PaymentGateway.h"
 #include "platform/engine/Log.h"
@@ -13,6 +11,8 @@
 #include "platform/engine/ui/Text.h"
 #include "services/Popup.h"
 #include "services/Toast.h"
+#include "util/JsonRead.h"
+#include "util/SessionRecords.h"
 #include "wallet/DepositItemList.h"
 #include "wallet/DepositNumberItem.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonRead.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/gameserver/Params.h"
+#include "util/JsonRead.h"
 #include "wallet/TransactionItemList.h"
 
 namespace {

@@ -1,16 +1,17 @@
 #include "wallet/Withdraw.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
-#include <random>
 
+#include "common/ludo/Crypto.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Numbers.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
@@ -19,6 +20,7 @@
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
 #include "wallet/TdsInfoItem.h"
 
 namespace {
@@ -50,20 +52,15 @@ std::optional<double> ReadAmount(const std::string& text) {
     const size_t end = text.find_last_not_of(' ');
     if (begin == std::string::npos) return std::nullopt;
     double value = 0;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end + 1;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
+    if (!engine::ParseDecimal(std::string_view(text).substr(begin, end + 1 - begin), &value)) return std::nullopt;
     return value;
 }
 
 // A fresh id for one withdrawal request: the server pays a request id once, however often it arrives.
 std::string NewRequestId() {
-    static std::mt19937_64 random{std::random_device{}()};
-    constexpr char kHex[] = "0123456789abcdef";
-    std::string id = "wd-";
-    for (int i = 0; i < 24; ++i) id += kHex[random() % 16];
-    return id;
+    std::array<uint8_t, 12> bytes{};
+    ludo::crypto::RandomBytes(bytes);
+    return "wd-" + ludo::crypto::ToHex(bytes);
 }
 
 bool Succeeded(const gs::Params& params) { return params.GetBool("s").ValueOr(false); }

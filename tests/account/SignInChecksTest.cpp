@@ -4,8 +4,8 @@
 
 #include "account/SessionToken.h"
 #include "account/SignInChecks.h"
-#include "core/SessionRecords.h"
 #include "platform/engine/KeyValueStore.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <optional>
 
-#include "tests/support/DriverClient.h"
 #include "app/Options.h"
+#include "common/ludo/Version.h"
+#include "tests/support/DriverClient.h"
 
 namespace app {
 namespace {
@@ -49,8 +50,8 @@ TEST(ParseHostPortTest, AcceptsHostAndPortOnly) {
 }
 
 TEST(ParseOptionsTest, ReadsEveryOption) {
-    const char* argv[] = {"ludo",  "--headless", "--drive", "--data-dir", "/tmp/d",      "--device-id",
-                          "dev-1", "--config",   "my.toml", "--server",   "example:1234"};
+    const char* argv[] = {"ludo",     "--headless", "--drive",  "--data-dir",   "/tmp/d",      "--device-id", "dev-1",
+                          "--config", "my.toml",    "--server", "example:1234", "--log-level", "debug"};
     Options o;
     int code = -1;
     ASSERT_TRUE(ParseOptions(static_cast<int>(std::size(argv)), argv, o, &code));
@@ -62,6 +63,7 @@ TEST(ParseOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.configPath, "my.toml");
     EXPECT_TRUE(o.configGiven);
     EXPECT_EQ(o.server, "example:1234");
+    EXPECT_EQ(o.logLevel, "debug");
 }
 
 TEST(ParseOptionsTest, DefaultsLeaveFieldsEmpty) {
@@ -74,14 +76,23 @@ TEST(ParseOptionsTest, DefaultsLeaveFieldsEmpty) {
     EXPECT_FALSE(o.configGiven);
     EXPECT_TRUE(o.dataDir.empty());
     EXPECT_TRUE(o.server.empty());
+    EXPECT_EQ(o.logLevel, "info");
+}
+
+TEST(ParseOptionsTest, VersionPrintsTheProgramsVersionAndStops) {
+    const char* argv[] = {"ludo", "--version"};
+    Options o;
+    int code = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParseOptions(2, argv, o, &code));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("ludo ") + ludo::kVersion + "\n");
+    EXPECT_EQ(code, kExitOk);
 }
 
 TEST(ParseOptionsTest, ErrorsStopWithTheUsageStatus) {
     const std::vector<std::vector<const char*>> bad = {
-        {"ludo", "--no-such-option"},
-        {"ludo", "--data-dir"},
-        {"ludo", "--server", "nohostport"},
-        {"ludo", "stray"},
+        {"ludo", "--no-such-option"},    {"ludo", "--data-dir"}, {"ludo", "--server", "nohostport"}, {"ludo", "stray"},
+        {"ludo", "--log-level", "loud"},
     };
     for (const auto& argv : bad) {
         Options o;
@@ -113,33 +124,39 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-TEST(DefaultDataDirTest, FollowsXdgDataHome) {
+TEST(DefaultDataDirTest, FollowsXdgDataHomeThenHome) {
+    ScopedEnv home("HOME", "/home/u");
     {
         ScopedEnv env("XDG_DATA_HOME", "/home/u/.data");
         EXPECT_EQ(DefaultDataDir(), "/home/u/.data/ludo");
     }
-    {
-        ScopedEnv env("XDG_DATA_HOME", nullptr);
-        EXPECT_EQ(DefaultDataDir(), "run-data/client");
+    for (const char* unset : {static_cast<const char*>(nullptr), "", "relative/data"}) {
+        // Unset, empty and relative values are ignored, as the XDG rules say.
+        ScopedEnv env("XDG_DATA_HOME", unset);
+        EXPECT_EQ(DefaultDataDir(), "/home/u/.local/share/ludo") << (unset ? unset : "(unset)");
     }
     {
-        ScopedEnv env("XDG_DATA_HOME", "");
-        EXPECT_EQ(DefaultDataDir(), "run-data/client");
+        ScopedEnv noHome("HOME", nullptr);
+        ScopedEnv env("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(DefaultDataDir(), "");
     }
 }
 
-TEST(FindDefaultConfigTest, PrefersTheExecutablesSourceTreeThenTheWorkingFolder) {
-    TempDir tree, work, empty;
+TEST(FindDefaultConfigTest, PrefersTheSourceTreeThenTheUsersThenTheInstalledSettings) {
+    TempDir tree, user, installed, other, empty;
     fs::create_directories(tree.File("config"));
     fs::create_directories(tree.File("build"));
     std::ofstream(tree.File("config/ludo.toml")) << "";
-    fs::create_directories(work.File("config"));
-    std::ofstream(work.File("config/ludo.toml")) << "";
+    std::ofstream(user.File("ludo.toml")) << "";
+    std::ofstream(installed.File("ludo.toml")) << "";
 
-    EXPECT_EQ(FindDefaultConfig(tree.File("build/ludo"), work.path()), tree.File("config/ludo.toml"));
-    EXPECT_EQ(FindDefaultConfig(empty.File("ludo"), work.path()), work.File("config/ludo.toml"));
-    EXPECT_EQ(FindDefaultConfig("", work.path()), work.File("config/ludo.toml"));
-    EXPECT_EQ(FindDefaultConfig(empty.File("ludo"), empty.path()), "");
+    const std::string treeProgram = tree.File("build") + "/";
+    const std::string bin = empty.File("bin") + "/";
+    EXPECT_EQ(FindDefaultConfig({treeProgram, user.path(), {installed.path()}}), tree.File("config/ludo.toml"));
+    EXPECT_EQ(FindDefaultConfig({bin, user.path(), {installed.path()}}), user.File("ludo.toml"));
+    EXPECT_EQ(FindDefaultConfig({bin, empty.path(), {other.path(), installed.path()}}), installed.File("ludo.toml"));
+    EXPECT_EQ(FindDefaultConfig({"", "", {installed.path()}}), installed.File("ludo.toml"));
+    EXPECT_EQ(FindDefaultConfig({bin, empty.path(), {other.path()}}), "");
 }
 
 TEST(DeviceIdTest, IsMadeOnceAndKept) {
@@ -206,7 +223,7 @@ TEST_F(LudoExitTest, RunsWithAGivenSettingsFile) {
     const std::string file = dir_.File("custom.toml");
     std::ofstream(file) << "[app]\nversion = \"2.5.0\"\n";
     EXPECT_EQ(Run({"--config", file}), 0);  // the input is empty: the app quits at once
-    EXPECT_NE(Output().find("ludo 2.5.0"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("(app version 2.5.0)"), std::string::npos) << Output();
 }
 
 }  // namespace

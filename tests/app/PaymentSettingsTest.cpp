@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
 #include "platform/device/PaymentGateway.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace {
@@ -47,8 +47,8 @@ TEST_F(PaymentSettingsTest, ThePendingWaitReachesThePaymentLayerWithinItsRange) 
     EXPECT_EQ(device::PaymentGateway::configuration().pendingAfterSeconds, 600);
     for (const char* bad : {"5", "100000", "\"long\""}) {
         Settings refused;
-        EXPECT_FALSE(ParseSettings(std::string("[payment]\npending_after_seconds = ") + bad + "\n", "t.toml", refused,
-                                   &error))
+        EXPECT_FALSE(
+            ParseSettings(std::string("[payment]\npending_after_seconds = ") + bad + "\n", "t.toml", refused, &error))
             << bad;
         EXPECT_NE(error.find("pending_after_seconds"), std::string::npos) << error;
     }

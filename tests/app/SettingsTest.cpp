@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace {
@@ -14,7 +14,7 @@ TEST(SettingsTest, DefaultsPointAtTheLocalServer) {
     EXPECT_EQ(s.loginMarkerKey, "mk");
     EXPECT_EQ(s.loginMarkerValue, "ludo-local");
     EXPECT_EQ(s.testPhoneNumber, "");
-    EXPECT_EQ(s.version, "1.0.0");
+    EXPECT_EQ(s.version, ludo::kVersion);
     EXPECT_FALSE(s.integrityCheckFails);
 }
 

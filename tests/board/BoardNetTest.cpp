@@ -6,13 +6,13 @@
 #include <chrono>
 #include <functional>
 
-#include "app/Settings.h"
 #include "game/board/GameController.h"
 #include "platform/device/Analytics.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestPeer.h"
+#include "util/Settings.h"
 
 namespace {
 

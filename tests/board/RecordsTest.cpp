@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/board/ColorCollection.h"
-#include "game/board/SpriteCollection.h"
 #include "game/board/SpriteRecords.h"
-#include "game/board/TexturesCollection.h"
 #include "game/session/GameRecords.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/art/Sprites.h"
 #include "platform/engine/ui/Image.h"
+#include "ui/anim/SpriteCollection.h"
+#include "util/TexturesCollection.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/SessionRecords.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/KeyValueStore.h"
@@ -12,6 +11,7 @@
 #include "server/http/HttpServer.h"
 #include "server/http/Png.h"
 #include "services/Popup.h"
+#include "util/Settings.h"
 
 namespace lobby_test {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/gameserver/Params.h"
 #include "tests/support/TestPeer.h"
+#include "util/SessionRecords.h"
 
 namespace server::http {
 class HttpServer;

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "LobbyFixture.h"
-#include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "lobby/LobbyManager.h"
 #include "platform/device/Display.h"
@@ -20,6 +19,7 @@
 #include "services/GameAssetBundle.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
+#include "util/Settings.h"
 
 namespace lobby_test {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "LobbyFixture.h"
-#include "app/Settings.h"
 #include "community/Sharing.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
+#include "util/Settings.h"
 
 namespace lobby_test {
 namespace {

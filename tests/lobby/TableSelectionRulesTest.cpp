@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SessionRecords.h"
 #include "lobby/LobbyRecords.h"
 #include "lobby/TableSelectionRules.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "LobbyFixture.h"
-#include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "lobby/GameSelectionManager.h"
 #include "lobby/LudoBootSelection.h"
@@ -15,6 +14,7 @@
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "ui/panels/Panel.h"
+#include "util/Settings.h"
 
 namespace lobby_test {
 namespace {

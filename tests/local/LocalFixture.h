@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/GameController.h"
 #include "game/board/Player.h"
@@ -27,6 +26,7 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/lobby/LocalGamePanel.h"
 #include "services/Popup.h"
+#include "util/SessionRecords.h"
 
 namespace local_test {
 

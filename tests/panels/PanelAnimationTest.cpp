@@ -12,7 +12,6 @@ using engine::GameObject;
 
 class PanelAnimationTest : public ::testing::Test {
   protected:
-    static constexpr double kFrame = 1.0 / 60;
     PanelAnimationTest() {
         canvas = engine.CreateObject("Canvas");
         canvas->Stretch();

@@ -14,7 +14,6 @@ using engine::GameObject;
 
 class PanelTest : public ::testing::Test {
   protected:
-    static constexpr double kFrame = 1.0 / 60;
     PanelTest() {
         engine::Log::SetEchoToStderr(false);
         canvas = engine.CreateObject("Canvas");

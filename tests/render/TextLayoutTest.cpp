@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Utf8.h"
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/TextLayout.h"
 
@@ -18,8 +19,7 @@ using engine::render::TextStyle;
 class FakeMeasurer : public engine::render::TextMeasurer {
   public:
     float Width(std::string_view utf8, int px, bool bold, bool) const override {
-        float n = 0;
-        for (std::size_t i = 0; i < utf8.size(); i += engine::render::Utf8Length(utf8, i)) ++n;
+        const auto n = static_cast<float>(engine::utf8::Length(utf8));
         return n * px * (bold ? 0.6f : 0.5f);
     }
     float Ascent(int px, bool, bool) const override { return px * 0.8f; }

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "common/ludo/Version.h"
 #include "server/store/Crypto.h"
 #include "tests/server/TestClient.h"
 
@@ -138,6 +140,51 @@ class BinaryTest : public ::testing::Test {
     uint16_t httpPort_ = 0;
 };
 
+// Runs the server binary to its end with these arguments; its exit status and its standard output and error.
+std::pair<int, std::string> RunServer(const std::vector<std::string>& args) {
+    std::string command = LUDO_SERVER_PATH;
+    for (const std::string& a : args) {
+        command += " '" + a + "'";
+    }
+    command += " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, ""};
+    }
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(ServerExitTest, UsageErrorsExitWithTwoAndVersionWithZero) {
+    const auto version = RunServer({"--version"});
+    EXPECT_EQ(version.first, 0);
+    EXPECT_EQ(version.second, std::string("ludo-server ") + ludo::kVersion + "\n");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ludo-server-exit-" + store::RandomToken(6));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.toml") << "[server]\nport = \"x\"\n";
+    const std::vector<std::vector<std::string>> usage = {
+        {},                                                   // --data-dir is required
+        {"--data-dir", dir.string(), "--no-such-option"},     //
+        {"--data-dir", dir.string(), "--log-level", "loud"},  //
+        {"--data-dir", dir.string(), "--port", "70000"},      //
+        {"--data-dir", dir.string(), "--config", (dir / "bad.toml").string()},
+        {"--data-dir", dir.string(), "--config", (dir / "missing.toml").string()},
+    };
+    for (const auto& args : usage) {
+        const auto [status, output] = RunServer(args);
+        EXPECT_EQ(status, 2) << output;
+        EXPECT_FALSE(output.empty());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 TEST_F(BinaryTest, WebSideServesTheProbeBannersAndLanguages) {
     HttpReply health = Get(httpPort_, "/health");
     EXPECT_EQ(health.status, 200);
@@ -147,6 +194,8 @@ TEST_F(BinaryTest, WebSideServesTheProbeBannersAndLanguages) {
         EXPECT_EQ(picture.status, 200) << banner;
         EXPECT_NE(picture.head.find("Content-Type: image/png"), std::string::npos) << banner;
         EXPECT_TRUE(picture.body.starts_with("\x89PNG\r\n\x1a\n")) << banner;
+        // Compressed: the banners are two-colour gradients of 720x240 pixels (518,000 bytes raw).
+        EXPECT_LT(picture.body.size(), 60000u) << banner;
     }
     HttpReply list = Get(httpPort_, "/lang/list.json");
     ASSERT_EQ(list.status, 200);

@@ -23,6 +23,29 @@ TEST(SettingsTest, RepositoryFileHoldsTheLocalDefaults) {
     EXPECT_EQ(s.zones[0].name, "vizuzerad");
     EXPECT_EQ(s.zones[1].name, "BasicExamples");
     EXPECT_FALSE(s.zones[1].commands);
+    EXPECT_EQ(s.unknownKeys, std::vector<std::string>{}) << "every key of the repository's file is read";
+}
+
+TEST(SettingsTest, UnknownKeysAreListedWithTheirFullNames) {
+    auto s = ParseSettings(R"(
+colour = "red"
+[server]
+prot = 9000
+port = 9001
+[http.pages]
+anything = "a page"
+[[zones]]
+name = "vizuzerad"
+group = ["default"]
+[shop]
+open = true
+[game]
+whatever = 1
+)");
+    ASSERT_TRUE(s) << s.Error();
+    EXPECT_EQ(s->port, 9001);
+    // [game] belongs to the game settings' own reader; pages are free-form.
+    EXPECT_EQ(s->unknownKeys, (std::vector<std::string>{"colour", "server.prot", "shop", "zones[0].group"}));
 }
 
 TEST(SettingsTest, EmptyTextGivesTheBuiltInDefaultsWithoutAMarker) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "tests/support/TestPeer.h"
+#include "util/Settings.h"
 
 namespace serverlink_test {
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
-#include "core/SessionRecords.h"
 #include "platform/device/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "services/AnalyticsManager.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

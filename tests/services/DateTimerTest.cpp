@@ -5,8 +5,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/DateTimer.h"
+#include "util/CommonHost.h"
 
 namespace {
 

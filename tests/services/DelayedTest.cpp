@@ -6,8 +6,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <string>
 
-#include "core/SessionRecords.h"
 #include "platform/device/Push.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "services/PushTokenService.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
-#include "services/CommonHost.h"
 #include "services/StaticRoutine.h"
+#include "util/CommonHost.h"
 
 namespace {
 

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/PlayerProfile_Multiplayer.h"
 #include "game/board/Player_Multiplayer.h"
@@ -39,6 +37,8 @@
 #include "scenes/LudoScene.h"
 #include "services/Popup.h"
 #include "tests/support/TestPeer.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace session_test {
 

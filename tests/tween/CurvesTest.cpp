@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Gradient.h"
 #include "ui/tween/Curves.h"
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
 #include "ui/tween/Curves.h"
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 namespace {
 

@@ -38,8 +38,8 @@ TEST_F(RandTest, FloatsStayInRange) {
 }
 
 TEST_F(RandTest, OddsAreClampedToOneToFifty) {
-    const int draws = 20000;
-    auto rate = [draws](int odds) {
+    static constexpr int draws = 20000;
+    auto rate = [](int odds) {
         int hits = 0;
         for (int i = 0; i < draws; ++i) hits += Rand::GetBool(odds) ? 1 : 0;
         return static_cast<double>(hits) / draws;

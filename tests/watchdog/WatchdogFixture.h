@@ -12,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Settings.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "platform/device/DeviceIntegrity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +21,8 @@
 #include "services/Popup.h"
 #include "tests/support/TestPeer.h"
 #include "tests/watchdog/ProbeServer.h"
+#include "util/SessionRecords.h"
+#include "util/Settings.h"
 
 namespace watchdog_test {
 

@@ -8,7 +8,6 @@
 
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
-#include "app/Settings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
@@ -18,6 +17,7 @@
 #include "services/localization/Localization.h"
 #include "services/localization/LocalizationDropDown.h"
 #include "services/localization/LocalizedText.h"
+#include "util/Settings.h"
 
 namespace {
 

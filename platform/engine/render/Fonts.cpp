@@ -2,43 +2,115 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
+
+#if LUDO_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace engine::render {
 
 namespace {
 
-constexpr const char* kFontDirectories[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-                                            "/usr/share/fonts/TTF/"};
+// The folders searched before the system's fonts (the app's own font files, e.g. an installation's
+// share/<app>/fonts); set before the first text is drawn.
+std::vector<std::string>& FontFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
 
+// Where systems without fontconfig keep the faces.
+constexpr const char* kSystemFontDirectories[] = {
+    "/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/", "/usr/share/fonts/TTF/",
+    "/usr/share/fonts/truetype/lohit-devanagari/", "/usr/share/fonts/lohit-devanagari/"};
+
+#if LUDO_HAVE_FONTCONFIG
+// The file fontconfig names for a family and style, when its best match is that very family
+// (fontconfig always answers with something; a stand-in face would change every text's metrics).
+std::string FontconfigFile(const char* family, bool bold, bool italic) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    static FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string path;
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* matchedFamily = nullptr;
+        int weight = 0, slant = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
+            std::string_view(reinterpret_cast<const char*>(matchedFamily)) == family &&
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+            FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch && (weight >= FC_WEIGHT_BOLD) == bold &&
+            (slant != FC_SLANT_ROMAN) == italic)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return path;
+}
+#endif
+
+// The first of the named files in the app's folders, then the file fontconfig names for the face,
+// then the first in the usual system folders.
+std::string FindFace(const std::vector<const char*>& names, [[maybe_unused]] const char* family,
+                     [[maybe_unused]] bool bold, [[maybe_unused]] bool italic) {
+    std::error_code ec;
+    for (const char* name : names) {
+        for (const std::string& dir : FontFolders()) {
+            const std::filesystem::path path = std::filesystem::path(dir) / name;
+            if (std::filesystem::is_regular_file(path, ec)) return path.string();
+        }
+    }
+#if LUDO_HAVE_FONTCONFIG
+    if (std::string path = FontconfigFile(family, bold, italic); !path.empty()) return path;
+#endif
+    for (const char* name : names) {
+        for (const char* dir : kSystemFontDirectories) {
+            std::string path = std::string(dir) + name;
+            if (std::filesystem::is_regular_file(path, ec)) return path;
+        }
+    }
+    return {};
+}
+
+// Called with the Fonts mutex held; each face is looked for once.
 std::string FontFile(bool bold, bool italic) {
+    static std::map<std::pair<bool, bool>, std::string> found;
+    if (auto it = found.find({bold, italic}); it != found.end()) return it->second;
     // Closest face first: the oblique faces stand in for italics when present.
     std::vector<const char*> names;
     if (bold && italic) names.push_back("DejaVuSans-BoldOblique.ttf");
     if (italic && !bold) names.push_back("DejaVuSans-Oblique.ttf");
     if (bold) names.push_back("DejaVuSans-Bold.ttf");
     names.push_back("DejaVuSans.ttf");
-    for (const char* name : names) {
-        for (const char* dir : kFontDirectories) {
-            std::string path = std::string(dir) + name;
-            std::error_code ec;
-            if (std::filesystem::exists(path, ec)) return path;
-        }
-    }
-    return {};
+    std::string path = FindFace(names, "DejaVu Sans", bold, italic);
+    // A missing styled face falls back to the regular one, as the file list above does.
+    if (path.empty() && (bold || italic)) path = FindFace({"DejaVuSans.ttf"}, "DejaVu Sans", false, false);
+    if (!path.empty()) Log::Debug("text: face " + path);
+    found[{bold, italic}] = path;
+    return path;
 }
 
-constexpr const char* kFallbackFiles[] = {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
-                                          "/usr/share/fonts/lohit-devanagari/Lohit-Devanagari.ttf",
-                                          "/usr/share/fonts/TTF/Lohit-Devanagari.ttf"};
-
 std::string FallbackFile() {
-    for (const char* path : kFallbackFiles) {
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) return path;
-    }
-    return {};
+    static const std::string path = [] {
+        std::string p = FindFace({"Lohit-Devanagari.ttf"}, "Lohit Devanagari", false, false);
+        if (!p.empty()) Log::Debug("text: fallback face " + p);
+        return p;
+    }();
+    return path;
 }
 
 bool AllAscii(std::string_view s) {
@@ -47,42 +119,7 @@ bool AllAscii(std::string_view s) {
 
 }  // namespace
 
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        c = b & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (static_cast<std::size_t>(extra) >= s.size() - i) {  // cut short at the end
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return c;
-}
+char32_t NextCodePoint(std::string_view s, std::size_t& i) { return utf8::Next(s, i); }
 
 bool JoinsPrevious(char32_t c) {
     // Devanagari signs: candrabindu, anusvara, visarga; vowel signs, nukta, virama; stress
@@ -99,6 +136,8 @@ bool JoinsPrevious(char32_t c) {
     if (c >= 0xFE00 && c <= 0xFE0F) return true;  // variation selectors
     return c == 0x200C || c == 0x200D;            // zero width non-joiner and joiner
 }
+
+void Fonts::SetFontFolders(std::vector<std::string> folders) { FontFolders() = std::move(folders); }
 
 Fonts& Fonts::Instance() {
     static Fonts fonts;

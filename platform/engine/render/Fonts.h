@@ -35,6 +35,10 @@ class Fonts : public TextMeasurer {
     static Fonts& Instance();
     ~Fonts() override;
 
+    // Folders holding the app's own font files, searched before the system's fonts (fontconfig,
+    // then the usual folders). Set before the first text is measured or drawn.
+    static void SetFontFolders(std::vector<std::string> folders);
+
     // The font at a pixel size (clamped to 1..512); null when no font file could be opened (the
     // reason is logged once).
     TTF_Font* Get(int pixelSize, bool bold, bool italic) const;

@@ -66,7 +66,12 @@ class Painter {
         TextAnchor alignment;
         bool wrap, shrink;
         std::uint32_t rgb;
-        auto operator<=>(const LayoutKey&) const = default;
+        // Compared member by member (std::string has no <=> in every standard library yet).
+        bool operator<(const LayoutKey& o) const {
+            return std::tie(text, rich, fontSize, width, height, scale, style, alignment, wrap, shrink, rgb) <
+                   std::tie(o.text, o.rich, o.fontSize, o.width, o.height, o.scale, o.style, o.alignment, o.wrap,
+                            o.shrink, o.rgb);
+        }
     };
     struct CachedLayout {
         TextBlock block;

@@ -1,7 +1,9 @@
 #include "platform/engine/render/RichText.h"
 
-#include <charconv>
 #include <cstdint>
+#include <limits>
+
+#include "platform/engine/Numbers.h"
 
 namespace engine::render {
 
@@ -105,8 +107,11 @@ std::vector<TextRun> ParseRichText(std::string_view text, const TextStyle& base)
             if (ParseColor(tag.substr(6), &color)) op = Op::Color;
         } else if (tag.starts_with("size=")) {
             const std::string_view value = tag.substr(5);
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
-            if (ec == std::errc{} && end == value.data() + value.size() && size > 0) op = Op::Size;
+            double parsed = 0;
+            if (ParseDecimal(value, &parsed) && parsed > 0 && parsed <= std::numeric_limits<float>::max()) {
+                size = static_cast<float>(parsed);
+                op = Op::Size;
+            }
         }
         if (op == Op::None) {
             ++i;  // the '<' is text; a tag may still start after it

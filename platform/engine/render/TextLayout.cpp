@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Utf8.h"
+
 namespace engine::render {
 
 namespace {
@@ -100,7 +102,7 @@ TextBlock LayoutAt(const std::vector<TextRun>& runs, const TextBox& box, const T
                 std::size_t cut = 0;
                 float width = 0;
                 while (cut < rest.size()) {
-                    const std::size_t next = cut + Utf8Length(rest, cut);
+                    const std::size_t next = cut + utf8::SequenceLength(rest, cut);
                     Atom probe{Atom::Kind::Word, rest.substr(0, next), a.style, a.px, 0};
                     const float w = measure(probe);
                     if (cut > 0 && w > box.size.x + 0.01f) break;
@@ -166,15 +168,6 @@ TextBlock LayoutAt(const std::vector<TextRun>& runs, const TextBox& box, const T
 }
 
 }  // namespace
-
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + n > s.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
 
 TextBlock LayoutText(const std::vector<TextRun>& runs, const TextBox& box, const TextMeasurer& measurer) {
     TextBlock block = LayoutAt(runs, box, measurer, 1);

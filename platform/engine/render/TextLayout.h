@@ -51,7 +51,4 @@ struct TextBox {
 
 TextBlock LayoutText(const std::vector<TextRun>& runs, const TextBox& box, const TextMeasurer& measurer);
 
-// Byte length of the UTF-8 sequence starting at s[i] (1 for a stray byte).
-std::size_t Utf8Length(std::string_view s, std::size_t i);
-
 }  // namespace engine::render

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Dropdown.h"
@@ -152,16 +153,6 @@ void Dropdown::Press(Vec2) {
 
 // InputField.
 
-namespace {
-
-std::size_t Utf8Length(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
-}  // namespace
-
 std::string InputField::Filter(const std::string& value) const {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -187,16 +178,7 @@ std::string InputField::Filter(const std::string& value) const {
         }
         if (ok) out += c;
     }
-    if (characterLimit > 0 && Utf8Length(out) > static_cast<std::size_t>(characterLimit)) {
-        std::size_t chars = 0, i = 0;
-        for (; i < out.size(); ++i) {
-            if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80) {
-                if (chars == static_cast<std::size_t>(characterLimit)) break;
-                ++chars;
-            }
-        }
-        out.resize(i);
-    }
+    if (characterLimit > 0) out.resize(utf8::PrefixBytes(out, static_cast<std::size_t>(characterLimit)));
     return out;
 }
 
@@ -218,7 +200,7 @@ void InputField::ShowText() {
         // What the user typed is shown as typed, never translated.
         textComponent->autoTranslate = false;
         textComponent->text = contentType == ContentType::Password || contentType == ContentType::Pin
-                                  ? std::string(Utf8Length(text_), '*')
+                                  ? std::string(utf8::Length(text_), '*')
                                   : text_;
         if (focused_) textComponent->text += "|";
     }
@@ -255,9 +237,7 @@ void InputField::OnTextInput(const std::string& utf8) { SetText(text_ + utf8); }
 
 void InputField::OnKey(KeyCode key) {
     if (key == KeyCode::Backspace && !text_.empty()) {
-        std::size_t cut = text_.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
-        SetText(text_.substr(0, cut));
+        SetText(text_.substr(0, utf8::PreviousStart(text_, text_.size())));
     } else if (key == KeyCode::Return) {
         DeactivateInputField();
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -10,6 +11,10 @@
 namespace engine {
 
 class WebRequest;
+
+// Percent-encoding through libcurl: every byte but the RFC 3986 unreserved characters (letters,
+// digits, "-", ".", "_", "~") becomes %XX, for form values and parts of a URL.
+std::string PercentEncode(std::string_view text);
 
 // The engine's web layer over libcurl: one multi handle that carries every running request and
 // is advanced without blocking by Poll(), once per frame, on the main thread. HTTPS checks the

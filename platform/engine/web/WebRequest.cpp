@@ -2,31 +2,23 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 #include "platform/engine/Time.h"
 #include "platform/engine/web/Web.h"
 
 namespace engine {
-namespace {
-
-// Percent-encoding of one form value (RFC 3986 unreserved characters stay as they are).
-std::string FormEscape(const std::string& value) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
+std::string PercentEncode(std::string_view text) {
+    if (text.empty()) return {};
+    // The handle argument of curl_easy_escape is only used for its settings; one per thread is
+    // kept so that callers need none.
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    char* escaped = curl_easy_escape(handle.get(), text.data(), static_cast<int>(text.size()));
+    if (!escaped) return {};
+    std::string out = escaped;
+    curl_free(escaped);
     return out;
 }
-
-}  // namespace
 
 WebRequest::WebRequest(Token, Kind kind, std::string url) : kind_(kind), url_(std::move(url)) {}
 
@@ -44,7 +36,7 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, FormFields fie
     request->isPost_ = true;
     for (const auto& [key, value] : fields) {
         if (!request->postBody_.empty()) request->postBody_ += '&';
-        request->postBody_ += FormEscape(key) + "=" + FormEscape(value);
+        request->postBody_ += PercentEncode(key) + "=" + PercentEncode(value);
     }
     return request;
 }

@@ -2,7 +2,7 @@
 
 #include "core/ServerLink.h"
 #include "platform/engine/Log.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/scene/ServerRoomComponent.h"
 
 #include "core/ServerLink.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 void ServerRoomComponent::JoinRoom() {
     ServerLink::JoinRoom(roomName, [ref = ComponentRef<ServerRoomComponent>(this)](const gs::RoomPtr& joined) {

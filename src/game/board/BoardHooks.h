@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "core/SessionRecords.h"
+#include "util/SessionRecords.h"
 
 class Player;
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "common/ludo/BoardGeometry.h"
-#include "core/SessionRecords.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/art/PixelImage.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Sprites;

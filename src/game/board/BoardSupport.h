@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/SessionRecords.h"
 #include "platform/device/Analytics.h"
+#include "util/SessionRecords.h"
 
 namespace board_support {
 

@@ -8,9 +8,9 @@
 #include "game/board/Tokens.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
-#include "ui/tween/Interpolate.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
+#include "util/Interpolate.h"
 #include "util/Rand.h"
 
 namespace {

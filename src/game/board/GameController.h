@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "game/board/SpriteRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/Event.h"
 #include "ui/tween/OwnedRoutine.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class GameObject;

@@ -15,9 +15,9 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ParticleSystem.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
-#include "ui/tween/Interpolate.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
+#include "util/Interpolate.h"
 #include "util/Rand.h"
 
 Player::Player(const Player& other)

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "game/session/GameRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/Event.h"
 #include "ui/tween/OwnedRoutine.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

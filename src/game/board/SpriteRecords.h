@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
+#include "util/SessionRecords.h"
 
 // One dice picture: a face (1 to 6) or a frame number of a rolling animation.
 struct DiceSprite {

@@ -9,8 +9,8 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 Tokens::Tokens(const Tokens& other)
     : Component(other),

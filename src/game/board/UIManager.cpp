@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 namespace {
 ComponentRef<UIManager> g_instance;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class GameObject;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/SessionRecords.h"
 #include "game/local/PlayerLocalPreference.h"
 #include "platform/engine/Component.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

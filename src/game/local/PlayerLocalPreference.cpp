@@ -5,7 +5,7 @@
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 namespace {
 

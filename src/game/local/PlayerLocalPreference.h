@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

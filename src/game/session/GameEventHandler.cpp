@@ -12,8 +12,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "services/CommonHost.h"
 #include "services/Popup.h"
+#include "util/CommonHost.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "game/board/SpriteRecords.h"
 #include "game/session/GameRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Image;

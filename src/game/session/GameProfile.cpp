@@ -1,7 +1,6 @@
 #include "game/session/GameProfile.h"
 
 #include "account/AvatarSelection.h"
-#include "core/JsonRead.h"
 #include "core/ServerLink.h"
 #include "game/board/Player.h"
 #include "game/session/EmojiItem.h"
@@ -12,6 +11,7 @@
 #include "services/Toast.h"
 #include "ui/panels/Panel.h"
 #include "util/FormattedString.h"
+#include "util/JsonRead.h"
 
 bool LoadData::FromText(const std::string& text, LoadData* out) {
     const nlohmann::json j = json_read::Parse(text);

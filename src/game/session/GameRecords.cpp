@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/JsonRead.h"
+#include "util/JsonRead.h"
 
 using json_read::Field;
 

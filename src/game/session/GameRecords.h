@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "util/DateTimeExt.h"
+#include "util/SessionRecords.h"
 
 class Player;
 

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardSupport.h"
 #include "game/session/ChatMessageItem.h"
@@ -20,13 +19,14 @@
 #include "platform/gameserver/ParamsDump.h"
 #include "services/AppLogsManager.h"
 #include "services/BackButton.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/audio/AudioPlayer.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
 #include "util/DateTimeExt.h"
+#include "util/Delayed.h"
+#include "util/SessionRecords.h"
 
 using board_support::AppLog;
 using board_support::DesignEvent;

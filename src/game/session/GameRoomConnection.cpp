@@ -8,7 +8,6 @@
 #include "account/SessionToken.h"
 #include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "game/board/BoardSupport.h"
 #include "game/session/GameRoom.h"
 #include "game/session/SessionSupport.h"
@@ -17,8 +16,9 @@
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 using board_support::DesignEvent;
 using board_support::SameNameIgnoreCase;

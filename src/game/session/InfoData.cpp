@@ -13,7 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 using session_support::At;
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/SessionRecords.h"
 #include "game/session/Subscription.h"
 #include "platform/engine/Component.h"
 #include "ui/tween/OwnedRoutine.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Button;

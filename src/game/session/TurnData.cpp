@@ -1,6 +1,5 @@
 #include "game/session/TurnData.h"
 
-#include "core/SessionRecords.h"
 #include "game/board/BoardSupport.h"
 #include "game/board/Player.h"
 #include "game/board/PlayerProfile.h"
@@ -11,7 +10,8 @@
 #include "game/session/SessionSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Image.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
+#include "util/SessionRecords.h"
 
 using board_support::AppLog;
 

@@ -1,13 +1,13 @@
 #include "game/session/WaitingScreen.h"
 
-#include "core/SessionRecords.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/SessionSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/audio/AudioPlayer.h"
+#include "util/CommonHost.h"
 #include "util/FormattedString.h"
+#include "util/SessionRecords.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/SessionRecords.h"
 #include "platform/engine/Component.h"
+#include "util/SessionRecords.h"
 
 namespace engine {
 class Image;

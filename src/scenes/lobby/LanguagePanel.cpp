@@ -9,12 +9,12 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/common/SceneKit.h"
-#include "services/CommonHost.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
 #include "services/localization/Localization.h"
 #include "services/localization/LocalizationDropDown.h"
 #include "ui/panels/Panel.h"
+#include "util/CommonHost.h"
 
 namespace scenes {
 namespace {

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "core/ServerLink.h"
-#include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -14,6 +13,7 @@
 #include "scenes/lobby/PanelKit.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "ui/panels/Panel.h"
+#include "util/SessionRecords.h"
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
 

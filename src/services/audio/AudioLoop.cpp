@@ -2,7 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/AudioSource.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 void AudioLoop::OnEnable() {
     if (!source) source = GetComponent<engine::AudioSource>();

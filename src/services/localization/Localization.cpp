@@ -7,16 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Settings.h"
 #include "common/ludo/LanguageTables.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Text.h"
-#include "services/Delayed.h"
 #include "services/RestAPI.h"
+#include "util/Delayed.h"
 #include "util/Rand.h"
+#include "util/Settings.h"
 
 Localization* Localization::instance = nullptr;
 engine::GameObject* Localization::instanceObject_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Dropdown.h"
-#include "services/CommonHost.h"
 #include "services/localization/Localization.h"
+#include "util/CommonHost.h"
 
 void LocalizationDropDown::OnEnable() {
     if (!ddComp) ddComp = GetComponent<engine::Dropdown>();

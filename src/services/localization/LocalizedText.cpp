@@ -7,8 +7,8 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
-#include "services/CommonHost.h"
 #include "services/localization/Localization.h"
+#include "util/CommonHost.h"
 
 void LocalizedText::OnEnable() {
     if (!textComp) textComp = GetComponent<engine::Text>();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "game/board/SpriteCollection.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-#include "services/CommonHost.h"
+#include "ui/anim/SpriteCollection.h"
+#include "util/CommonHost.h"
 
 namespace engine {
 class CanvasGroup;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "services/CommonHost.h"
 #include "ui/bind/uVar.h"
+#include "util/CommonHost.h"
 
 namespace engine {
 class GameObject;

@@ -11,7 +11,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/Text.h"
-#include "services/Delayed.h"
+#include "util/Delayed.h"
 #include "util/Rand.h"
 
 void LinkedObjects::Show(bool on) {

@@ -7,9 +7,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "services/BackButton.h"
-#include "services/CommonHost.h"
 #include "ui/panels/AnimationBase.h"
 #include "ui/panels/PanelGroup.h"
+#include "util/CommonHost.h"
 
 Panel::Panel(const Panel& other)
     : Component(other),

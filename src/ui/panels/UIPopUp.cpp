@@ -1,8 +1,8 @@
 #include "ui/panels/UIPopUp.h"
 
 #include "platform/engine/GameObject.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 void UIPopUp::CancelRunning() {
     anim_.Stop();

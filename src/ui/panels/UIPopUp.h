@@ -6,7 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/Event.h"
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 namespace engine {
 class GameObject;

@@ -1,8 +1,8 @@
 #include "ui/panels/UISlideOut.h"
 
 #include "platform/engine/GameObject.h"
-#include "services/CommonHost.h"
-#include "services/Delayed.h"
+#include "util/CommonHost.h"
+#include "util/Delayed.h"
 
 void UISlideOut::CancelRunning() {
     anim_.Stop();

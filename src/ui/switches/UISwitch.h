@@ -4,8 +4,8 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
-#include "services/CommonHost.h"
 #include "ui/bind/uVar.h"
+#include "util/CommonHost.h"
 
 class UISwitch;
 class UISwitchGroup;

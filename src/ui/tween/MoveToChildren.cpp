@@ -4,7 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 void MoveToChildren::OnEnable() {
     if (beginOnEnable) Begin();

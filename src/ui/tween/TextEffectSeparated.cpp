@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/ui/Text.h"
 
 namespace {
@@ -9,23 +10,7 @@ namespace {
 // Splits UTF-8 text into its code points (a stray byte counts as one).
 std::vector<std::string> Characters(const std::string& text) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t len = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 1;
-        if (i + len > text.size()) len = 1;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                len = 1;
-                break;
-            }
-        }
-        out.push_back(text.substr(i, len));
-        i += len;
-    }
+    for (std::string_view c : engine::utf8::Split(text)) out.emplace_back(c);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/tween/Tween.h"
 
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/engine/Routine.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 // Deferred calls: run a callback after a delay in game time, on CommonHost, so that the call
 // survives scene loads and the object that asked for it.

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ludo/Version.h"
+
 namespace app {
 
 // Outbound links and support addresses of the lobby (deployment settings, never literals).
@@ -36,8 +38,8 @@ struct Settings {
     std::string loginMarkerKey = "mk";
     std::string loginMarkerValue = "ludo-local";
     std::string testPhoneNumber;
-    // [app]
-    std::string version = "1.0.0";
+    // [app]: the version the client reports (the program's own version unless a setting says otherwise).
+    std::string version = ludo::kVersion;
     // [payment]: the payment gateway's pages (the local server's sandbox) and who pays there: "ask"
     // opens the checkout page in the browser; "success", "failure" and "cancel" answer at once.
     std::string paymentGatewayUrl = "http://127.0.0.1:9980/pg";

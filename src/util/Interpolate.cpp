@@ -1,4 +1,4 @@
-#include "ui/tween/Interpolate.h"
+#include "util/Interpolate.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/board/TexturesCollection.h"
+#include "util/TexturesCollection.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "core/SessionRecords.h"
+#include "util/SessionRecords.h"
 
 #include <array>
 
-#include "core/JsonRead.h"
+#include "util/JsonRead.h"
 
 using json_read::Field;
 

@@ -1,8 +1,8 @@
-#include "game/board/SpriteCollection.h"
+#include "ui/anim/SpriteCollection.h"
 
 #include <charconv>
 
-#include "game/board/TexturesCollection.h"
+#include "util/TexturesCollection.h"
 
 std::string SpriteCollection::GetSpriteByIndex(int index) const {
     if (index < 0 || index >= static_cast<int>(sprites.size())) return TexturesCollection::transparentSprite();

@@ -1,4 +1,4 @@
-#include "services/Delayed.h"
+#include "util/Delayed.h"
 
 #include "platform/engine/Log.h"
 

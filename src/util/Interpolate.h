@@ -9,7 +9,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Graphic.h"
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 // Fire-and-forget interpolations. Each one starts when it is constructed and runs by itself on
 // CommonHost, in real time (the game's time scale does not touch it): every frame it writes

@@ -1,4 +1,4 @@
-#include "services/CommonHost.h"
+#include "util/CommonHost.h"
 
 #include <algorithm>
 #include <vector>
