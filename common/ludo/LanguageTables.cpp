@@ -84,6 +84,11 @@ constexpr Row kRows[] = {
     {"Referral code", "रेफ़रल कोड"},
     {"We will send a one-time code to your address", "हम आपके पते पर एक बार का कोड भेजेंगे"},
     {"Your recent games, deposits and winnings", "आपके हाल के खेल, जमा और जीत"},
+
+    // The end of a session that the client does not reconnect.
+    {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
+    {"Your session has expired. Please sign in again.", "आपका सत्र समाप्त हो गया है। कृपया फिर से साइन इन करें।"},
+    {"Login failed.", "लॉगिन विफल रहा।"},
 };
 
 }  // namespace

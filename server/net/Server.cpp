@@ -18,11 +18,10 @@ namespace {
 using gs::ClientOp;
 using gs::ServerOp;
 
-// Login error codes.
-constexpr int32_t kBadLogin = 1;
-constexpr int32_t kAlreadyLoggedIn = 3;
-constexpr int32_t kServerError = 4;
-constexpr int32_t kBadName = 5;
+constexpr int32_t kBadLogin = gs::login_error::kBadRequest;
+constexpr int32_t kAlreadyLoggedIn = gs::login_error::kAlreadyLoggedIn;
+constexpr int32_t kServerError = gs::login_error::kServerError;
+constexpr int32_t kBadName = gs::login_error::kBadName;
 
 gs::Params LoginError(const std::string& text, int32_t code) {
     gs::Params error;

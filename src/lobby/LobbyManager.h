@@ -90,6 +90,7 @@ class LobbyManager : public engine::Component {
     void PopulateUserData();
 
     // Starts (or restarts) the silent reconnection, the busy process "reconnect" showing meanwhile.
+    // Nothing once the session has ended for good (taken over elsewhere or refused).
     void OnRetry();
     bool reconnecting() const;
 
@@ -103,7 +104,7 @@ class LobbyManager : public engine::Component {
     void OnApplicationFocus(bool focused) override;
 
   private:
-    void OnConnectionLost();
+    void OnConnectionLost(const std::string& reason);
     void SendUserDetailRequest();
     void SendTransactionRequest();
     void HideLiveUserObjectsForInternalUsers();
@@ -116,4 +117,6 @@ class LobbyManager : public engine::Component {
     engine::RoutineHandle pingRoutine_;
     RestartableRoutine connection_;
     bool bannersRequested_ = false;
+    // The server ended the session in a way a reconnection must not undo; the player was told.
+    bool sessionEnded_ = false;
 };
