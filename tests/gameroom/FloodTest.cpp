@@ -51,7 +51,10 @@ TEST_F(FloodTest, AFloodOfOversizedVariablesLeavesTheOtherPlayersConnectionAndTu
     EXPECT_TRUE(b->Client().IsConnected());
     EXPECT_TRUE(a->Client().IsConnected()) << "refused, not dropped: its own frames were under the rate limit";
     EXPECT_LE(b->largestOtherVariable, ServerSettings().maxVariableBytes);
-    EXPECT_LE(static_cast<double>(b->othersVariableBytes),
+    // What reached the other player of the flood is bounded by the publisher's budget (the table's own
+    // changes to the flooder's variables are not the flooder's publishing and are not counted).
+    EXPECT_GT(b->othersVariableBytes["junk"], 0u);
+    EXPECT_LE(static_cast<double>(b->othersVariableBytes["junk"]),
               ServerSettings().publishBurstBytes + ServerSettings().publishBytesPerSecond * seconds);
     // The other player missed no turn and stayed at the table to the result.
     for (const gs::Params& miss : b->received["TurnMiss"]) {

@@ -53,8 +53,10 @@ void ScriptedPlayer::Handle(const gs::Frame& frame) {
     if (frame.op == gs::ToWire(gs::ServerOp::UserVarsUpdate)) {
         const gs::Params vars = frame.params.GetParams("vars").ValueOr(gs::Params());
         if (frame.params.GetUtfString("un").ValueOr("") != name_) {
-            othersVariableBytes += gs::EncodedSize(vars);
-            for (const gs::Entry& e : vars) largestOtherVariable = std::max(largestOtherVariable, gs::EncodedEntrySize(e));
+            for (const gs::Entry& e : vars) {
+                othersVariableBytes[e.key] += gs::EncodedEntrySize(e);
+                largestOtherVariable = std::max(largestOtherVariable, gs::EncodedEntrySize(e));
+            }
             return;
         }
         for (const gs::Entry& e : frame.params.GetParams("vars").ValueOr(gs::Params())) vars_.Set(e.key, e.value);
