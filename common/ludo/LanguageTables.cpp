@@ -565,8 +565,8 @@ constexpr Row kRows[] = {
      "आपका भुगतान अभी लंबित है। भुगतान की पुष्टि होते ही राशि आपके वॉलेट में जोड़ दी जाएगी।"},
 
     // The end of a session that the client does not reconnect.
+    // ("Your session has expired. Please sign in again." is above, with the server's texts.)
     {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
-    {"Your session has expired. Please sign in again.", "आपका सत्र समाप्त हो गया है। कृपया फिर से साइन इन करें।"},
     {"Login failed.", "लॉगिन विफल रहा।"},
 };
 
