@@ -34,9 +34,11 @@ TEST_F(TakenOverTest, ASessionTakenOverByAnotherDeviceStopsWithOneMessageAndNoFu
 
     gs::Params reason;
     reason.SetUtfString("reason", "duplicate_login");
+    // As the server does it: the disconnect frame, then the end of the connection (cutting the socket at
+    // once could lose the frame and read as a plain loss).
     peer.Push(0, gs::ServerOp::Disconnect, reason);
-    peer.CloseClient(0);
     ASSERT_TRUE(StepUntil([] { return Popup::IsShowing(); }));
+    peer.CloseClient(0);
     EXPECT_EQ(Popup::current.msg, SessionEnd::kTakenOverText);
     ASSERT_EQ(Popup::current.btnsActionText.size(), 1u);
     // Twenty seconds later: no reconnection was tried, the veil is gone, the message still stands.

@@ -142,9 +142,11 @@ TEST_F(ReachableTest, ASessionTakenOverByAnotherDeviceStopsWithOneMessageAndNoFu
     ServerLink::OnPongRecievedAction.Invoke(120);  // the pong watchdog runs, as at a live table
     gs::Params reason;
     reason.SetUtfString("reason", "duplicate_login");
+    // As the server does it: the disconnect frame, then the end of the connection (cutting the socket at
+    // once could lose the frame and read as a plain loss).
     peer.Push(0, gs::ServerOp::Disconnect, reason);
-    peer.CloseClient(0);
     ASSERT_TRUE(StepUntil([] { return Popup::IsShowing(); }));
+    peer.CloseClient(0);
     EXPECT_EQ(Popup::current.msg, SessionEnd::kTakenOverText);
     EXPECT_FALSE(Find("connectionLostPopUp")->activeSelf());
     // Well past the pong watchdog's time and any retry: nothing logs in again.
