@@ -182,7 +182,7 @@ TEST_F(PublishBudgetTest, APublisherOverItsBytesPerSecondIsRefusedWhileItsReader
 class FrameLimitsTest : public ServerFixture {
   protected:
     void Customize(Settings& settings) override {
-        settings.frameTimeoutSeconds = 1;
+        settings.frameTimeoutSeconds = 2;
         settings.maxConnectionsPerAddress = 3;
     }
 };
@@ -205,7 +205,7 @@ TEST_F(FrameLimitsTest, AnUnfinishedFrameIsCutAfterItsTimeLimit) {
     auto bye = slow.WaitFor(ServerOp::Disconnect);
     ASSERT_TRUE(bye);
     EXPECT_EQ(bye->params.GetUtfString("reason").ValueOr(""), "protocol");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_TRUE(slow.WaitClosed());
     EXPECT_TRUE(Pings(bystander, 3));
 }
