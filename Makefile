@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CLANG_BUILD_DIR ?= build-clang
 
-.PHONY: all deps configure build test run bench fuzz format package test-clang clean
+.PHONY: all deps configure build test sanitize run bench fuzz format package test-clang clean
 
 all: build
 
@@ -22,6 +22,18 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer, built into its own folder.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:abort_on_error=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt
+
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON >/dev/null
+	@$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 1200
+
 
 # Only what scripts/run starts: the client, the server and the headless demo.
 run: configure
@@ -59,4 +71,4 @@ format: deps
 		\( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) build-fuzz $(CLANG_BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-fuzz $(CLANG_BUILD_DIR) $(SANITIZE_DIR)

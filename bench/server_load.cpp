@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -296,6 +297,25 @@ double Percentile(std::vector<double>& values, double p) {
     return values[index];
 }
 
+// Copies the settings file (an empty one when there is none) with max_connections_per_address set to 0.
+bool WriteUncappedSettings(const std::optional<fs::path>& from, const fs::path& to) {
+    std::string text;
+    if (from) {
+        std::ifstream in(*from);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string key = "max_connections_per_address";
+    const size_t at = text.find("\n" + key);
+    if (at != std::string::npos) {
+        text.replace(at + 1, text.find('\n', at + 1) - at - 1, key + " = 0");
+    } else {
+        text = "[server]\n" + key + " = 0\n" + text;
+    }
+    std::ofstream out(to);
+    out << text;
+    return static_cast<bool>(out);
+}
+
 // Writes the accounts and their tokens straight into the server's store before it starts.
 std::vector<Account> SeedAccounts(const fs::path& dataDir, int count) {
     fs::create_directories(dataDir);
@@ -340,8 +360,9 @@ pid_t StartServer(const fs::path& binary, const fs::path& dataDir, uint16_t& por
         ::close(out[0]);
         ::close(out[1]);
         const std::string dir = dataDir.string();
-        ::execl(binary.c_str(), binary.c_str(), "--data-dir", dir.c_str(), "--port", "0", "--http-port", "0",
-                "--log-level", "warn", static_cast<char*>(nullptr));
+        const std::string config = (dataDir / "server.toml").string();
+        ::execl(binary.c_str(), binary.c_str(), "--data-dir", dir.c_str(), "--config", config.c_str(), "--port", "0",
+                "--http-port", "0", "--log-level", "warn", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -411,6 +432,12 @@ int main(int argc, char** argv) {
     const fs::path dataDir = fs::temp_directory_path() / ("ludo-load-" + server::store::RandomToken(6));
     auto seedStart = Clock::now();
     std::vector<Account> accounts = SeedAccounts(dataDir, clients);
+    // The repository's settings, with the cap on connections per address lifted: every client comes from
+    // 127.0.0.1.
+    if (!WriteUncappedSettings(configPath, dataDir / "server.toml")) {
+        std::fprintf(stderr, "cannot write the server's settings\n");
+        return 1;
+    }
     std::printf("seeded %d accounts in %.1f s\n", clients,
                 std::chrono::duration<double>(Clock::now() - seedStart).count());
     uint16_t port = 0;

@@ -202,6 +202,9 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Integer("max_outbound_bytes", s.maxOutboundBytes, 65536, int64_t{1} << 32);
     server.Integer("max_user_variables", s.maxUserVariables, 1, 10000);
     server.Integer("max_message_length", s.maxMessageLength, 1, 65536);
+    server.Integer("max_frame_before_login", s.maxFrameBeforeLogin, 64, 1048576);
+    server.Integer("frame_timeout_seconds", s.frameTimeoutSeconds, 1, 600);
+    server.Integer("max_connections_per_address", s.maxConnectionsPerAddress, 0, 1000000);
     server.Integer("room_tick_milliseconds", s.roomTickMilliseconds, 10, 60000);
     server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
     server.Text("data_dir", s.dataDir);
@@ -211,6 +214,14 @@ void ReadAll(const Reader& root, Settings& s) {
     rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);
     rate.Number("burst", s.burst, 1, 1e6);
     rate.Integer("kick_after_refused", s.kickAfterRefused, 1, 1000000);
+
+    Reader publish = root.Sub("publish");
+    publish.Integer("max_variable_bytes", s.maxVariableBytes, 16, 1048576);
+    publish.Integer("max_variables_bytes", s.maxVariablesBytes, 16, 16777216);
+    publish.Integer("max_message_param_bytes", s.maxMessageParamBytes, 16, 1048576);
+    publish.Integer("max_message_params_bytes", s.maxMessageParamsBytes, 16, 1048576);
+    publish.Number("bytes_per_second", s.publishBytesPerSecond, 1, 1e9);
+    publish.Number("burst_bytes", s.publishBurstBytes, 1, 1e9);
 
     Reader login = root.Sub("login");
     login.Text("marker_key", s.markerKey);

@@ -54,6 +54,9 @@ struct Settings {
     size_t maxOutboundBytes = 4 * 1024 * 1024;  // a client that lets more pile up is dropped
     int maxUserVariables = 64;
     size_t maxMessageLength = 1000;
+    uint32_t maxFrameBeforeLogin = 16384;
+    int frameTimeoutSeconds = 10;
+    int maxConnectionsPerAddress = 64;
     int roomTickMilliseconds = 250;
     std::string dataDir;
     std::string keyFile;  // the key that seals identity and payout numbers; empty: DATA_DIR/ludo.key
@@ -62,6 +65,14 @@ struct Settings {
     double messagesPerSecond = 40;
     double burst = 80;
     int kickAfterRefused = 400;
+
+    // [publish]
+    size_t maxVariableBytes = 4096;
+    size_t maxVariablesBytes = 32768;
+    size_t maxMessageParamBytes = 4096;
+    size_t maxMessageParamsBytes = 32768;
+    double publishBytesPerSecond = 16384;
+    double publishBurstBytes = 65536;
 
     // [login]
     std::string markerKey = "mk";

@@ -107,6 +107,9 @@ std::optional<std::vector<uint8_t>> FromHex(std::string_view hex) {
     if (hex.size() % 2 != 0) {
         return std::nullopt;
     }
+    if (hex.empty()) {
+        return std::vector<uint8_t>();  // libsodium must not be handed the null pointer of an empty buffer
+    }
     std::vector<uint8_t> out(hex.size() / 2);
     size_t length = 0;
     const char* end = nullptr;

@@ -570,6 +570,11 @@ constexpr Row kRows[] = {
     {"Your turn!", "आपकी बारी!"},
     {"See you again", "फिर मिलेंगे"},
     {"No app on this device can open this link.", "इस डिवाइस पर कोई ऐप यह लिंक नहीं खोल सकता।"},
+
+    // The end of a session that the client does not reconnect.
+    // ("Your session has expired. Please sign in again." is above, with the server's texts.)
+    {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
+    {"Login failed.", "लॉगिन विफल रहा।"},
 };
 
 }  // namespace

@@ -145,6 +145,7 @@ class Sizer {
         return true;
     }
 
+  public:
     bool Value(const gs::Value& value, int depth) {
         size_ += 1;  // tag
         switch (TypeOf(value)) {
@@ -337,6 +338,20 @@ void AppendVarUint(uint32_t value, std::vector<uint8_t>& out) {
     uint8_t bytes[5];
     uint8_t* end = WriteVarUint(value, bytes);
     out.insert(out.end(), bytes, end);
+}
+
+size_t EncodedSize(const Params& object) {
+    Sizer sizer;
+    return sizer.Object(object, 1) ? sizer.size_ : 0;
+}
+
+size_t EncodedEntrySize(const Entry& entry) {
+    Sizer sizer;
+    // An entry of an outermost object: its value's objects start at depth 2.
+    if (entry.key.empty() || entry.key.size() > 255 || !IsValidUtf8(entry.key) || !sizer.Value(entry.value, 1)) {
+        return 0;
+    }
+    return 1 + entry.key.size() + sizer.size_;
 }
 
 Expected<void, CodecError> EncodeObject(const Params& object, std::vector<uint8_t>& out) {

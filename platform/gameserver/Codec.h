@@ -16,7 +16,10 @@ namespace gs {
 
 // Largest frame body in bytes; also the default largest frame a peer accepts.
 inline constexpr uint32_t kMaxFrameLength = 1048576;
-// Deepest nesting of objects, counting the outermost object as depth 1.
+// Deepest nesting of objects. The outermost object (a frame's arguments, or what DecodeObject
+// reads) is depth 1; an object held by a value of an object at depth d, directly or as an element
+// of an object_array, is depth d + 1. Arrays themselves add no level. So 32 objects inside one
+// another decode, 33 do not. The encoder counts the same way and refuses what the decoder would.
 inline constexpr int kMaxObjectDepth = 32;
 // Size of the big-endian length in front of each frame body.
 inline constexpr size_t kFrameHeaderSize = 4;
@@ -35,6 +38,12 @@ struct Frame {
 // 255 bytes, invalid UTF-8 in keys or strings, and nesting deeper than kMaxObjectDepth.
 Expected<void, CodecError> EncodeObject(const Params& object, std::vector<uint8_t>& out);
 Expected<std::vector<uint8_t>, CodecError> EncodeObject(const Params& object);
+
+// Bytes the encoding of the object takes, or 0 when it cannot be encoded (what EncodeObject refuses).
+size_t EncodedSize(const Params& object);
+// Bytes one entry (key and value) of an object takes in the object's encoding, or 0 when it cannot be
+// encoded. The object's own count is not included.
+size_t EncodedEntrySize(const Entry& entry);
 
 // A whole frame: length prefix, op and object. Refuses what EncodeObject refuses and bodies longer than
 // maxLength bytes.
@@ -61,6 +70,13 @@ class FrameReader {
 
     explicit FrameReader(uint32_t maxLength = kMaxFrameLength);
 
+    // The largest frame body accepted from the next frame on (a peer may be allowed more once it is
+    // known). A frame whose length is already buffered is judged by the new limit too.
+    void SetMaxLength(uint32_t maxLength) { maxLength_ = maxLength; }
+    uint32_t MaxLength() const { return maxLength_; }
+    // Drops every buffered byte and the memory that held them (a closing connection reads no more).
+    void Release();
+
     void Append(std::span<const uint8_t> bytes);
     // Frame: a whole frame was moved into `frame`. NeedMore: the buffered bytes do not hold a whole frame
     // yet. Error: a length out of 1..maxLength or a body that does not decode; see Error().
@@ -68,6 +84,8 @@ class FrameReader {
     const CodecError& Error() const { return error_; }
     // Bytes received but not yet returned as frames.
     size_t Buffered() const { return buffer_.size() - start_; }
+    // Bytes the reader holds in memory, used or not.
+    size_t Capacity() const { return buffer_.capacity(); }
 
   private:
     std::vector<uint8_t> buffer_;

@@ -368,7 +368,20 @@ Expected<Frame, CodecError> DecodeFrame(std::span<const uint8_t> bytes, uint32_t
     return frame;
 }
 
+namespace {
+
+// Memory a reader keeps between frames. More is given back once every buffered frame is out, so that
+// a connection that once sent a large frame does not hold that much while it is idle.
+constexpr size_t kIdleCapacity = 16384;
+
+}  // namespace
+
 FrameReader::FrameReader(uint32_t maxLength) : maxLength_(maxLength) {}
+
+void FrameReader::Release() {
+    std::vector<uint8_t>().swap(buffer_);
+    start_ = 0;
+}
 
 void FrameReader::Append(std::span<const uint8_t> bytes) {
     if (failed_ || bytes.empty()) {
@@ -385,6 +398,15 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
 FrameReader::Status FrameReader::Next(Frame& frame) {
     if (failed_) {
         return Status::Error;
+    }
+    if (Buffered() == 0) {
+        if (buffer_.capacity() > kIdleCapacity) {
+            Release();
+        } else {
+            buffer_.clear();
+            start_ = 0;
+        }
+        return Status::NeedMore;
     }
     if (Buffered() < kFrameHeaderSize) {
         return Status::NeedMore;

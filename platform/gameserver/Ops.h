@@ -51,6 +51,16 @@ enum class ServerOp : uint32_t {
 constexpr uint32_t ToWire(ClientOp op) { return static_cast<uint32_t>(op); }
 constexpr uint32_t ToWire(ServerOp op) { return static_cast<uint32_t>(op); }
 
+// login_error "ec" codes, so that a client can react to why a login was refused without reading its text.
+namespace login_error {
+inline constexpr int32_t kBadRequest = 1;       // a malformed login or an unknown zone
+inline constexpr int32_t kRefused = 2;          // the zone's extension refused it (e.g. a blocked account)
+inline constexpr int32_t kAlreadyLoggedIn = 3;  // this connection is logged in already
+inline constexpr int32_t kServerError = 4;      // the server could not decide now; a later try may pass
+inline constexpr int32_t kBadName = 5;          // the user name is not acceptable
+inline constexpr int32_t kTokenRefused = 6;     // the session token is unknown, expired or revoked
+}  // namespace login_error
+
 // The protocol version this library speaks in its handshake.
 inline constexpr const char* kProtocolVersion = "1";
 // Room id that addresses the zone instead of a room in extension requests and answers.

@@ -22,6 +22,21 @@ struct NetConfig {
     int kickAfterRefused = 400;
     int maxUserVariables = 64;
     size_t maxMessageLength = 1000;
+    // What one session may publish to the users it shares rooms with, in bytes as encoded (key included):
+    // one user variable, a user's variables in all, one entry and the whole of a public message's
+    // parameters, and a budget per second (with its burst) for variables and messages together.
+    size_t maxVariableBytes = 4096;
+    size_t maxVariablesBytes = 32768;
+    size_t maxMessageParamBytes = 4096;
+    size_t maxMessageParamsBytes = 32768;
+    double publishBytesPerSecond = 16384;
+    double publishBurstBytes = 65536;
+    // Largest frame body of a connection not signed in to an account (anonymous sessions included).
+    uint32_t maxFrameBeforeLogin = 16384;
+    // A frame must arrive whole within this time after its first byte.
+    int frameTimeoutSeconds = 10;
+    // Live connections from one remote address; 0 is no cap.
+    int maxConnectionsPerAddress = 64;
     int roomTickMilliseconds = 250;
     // How long a closing connection may take to flush its last frames before it is cut.
     int closeGraceMilliseconds = 2000;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gameserver/Params.h"
+#include "server/net/Limits.h"
 
 namespace server::net {
 
@@ -52,6 +53,7 @@ class User {
     Session* session_ = nullptr;
     Zone* zone_ = nullptr;
     bool online_ = true;
+    PublishBudget published_;  // variables and public messages this user sent to others
 };
 
 // A user inside one room: the user and whether it plays (false: spectates).

@@ -18,11 +18,10 @@ namespace {
 using gs::ClientOp;
 using gs::ServerOp;
 
-// Login error codes.
-constexpr int32_t kBadLogin = 1;
-constexpr int32_t kAlreadyLoggedIn = 3;
-constexpr int32_t kServerError = 4;
-constexpr int32_t kBadName = 5;
+constexpr int32_t kBadLogin = gs::login_error::kBadRequest;
+constexpr int32_t kAlreadyLoggedIn = gs::login_error::kAlreadyLoggedIn;
+constexpr int32_t kServerError = gs::login_error::kServerError;
+constexpr int32_t kBadName = gs::login_error::kBadName;
 
 gs::Params LoginError(const std::string& text, int32_t code) {
     gs::Params error;
@@ -120,8 +119,26 @@ asio::awaitable<void> Server::AcceptLoop() {
             co_await pause.async_wait(kAsTuple);
             continue;
         }
+        asio::error_code peerError;
+        const auto peer = socket.remote_endpoint(peerError);
+        const std::string address = peerError ? std::string("?") : peer.address().to_string();
+        if (!perAddress_.Admit(address, config_.maxConnectionsPerAddress)) {
+            // Closed before the handshake: a flood from one address costs one accept, not a session.
+            if (const Clock::time_point now = Clock::now(); now - capLogged_ >= std::chrono::seconds(1)) {
+                capLogged_ = now;
+                LogWarn("connection from " + address + " refused: it holds " +
+                        std::to_string(config_.maxConnectionsPerAddress) + " already");
+            }
+            socket.close(peerError);
+            continue;
+        }
         const uint64_t id = nextSessionId_++;
         auto session = std::make_shared<Session>(std::move(socket), *this, id);
+        if (session->PeerAddress() != address) {
+            // The peer went away between accept and now; count it under the name the session uses.
+            perAddress_.Release(address);
+            perAddress_.Admit(session->PeerAddress(), 0);
+        }
         sessions_[id] = session;
         session->Start();
     }
@@ -140,8 +157,9 @@ void Server::Sweep() {
     const auto idle = std::chrono::seconds(config_.idleTimeoutSeconds);
     const auto handshake = std::chrono::seconds(config_.handshakeTimeoutSeconds);
     const auto grace = std::chrono::milliseconds(config_.closeGraceMilliseconds);
+    const auto frameTime = std::chrono::seconds(config_.frameTimeoutSeconds);
     // Decided first and acted on after the walk: acting may end sessions.
-    std::vector<std::shared_ptr<Session>> cut, idled;
+    std::vector<std::shared_ptr<Session>> cut, idled, slow;
     for (const auto& [id, session] : sessions_) {
         if (session->IsClosing()) {
             if (now - session->ClosingSince() > grace) {
@@ -149,16 +167,21 @@ void Server::Sweep() {
             }
         } else if (!session->IsOpen()) {
             continue;
-        } else if (!session->Handshaken()) {
-            if (now - session->Opened() > handshake) {
-                cut.push_back(session);
-            }
-        } else if (now - session->LastReceived() > idle) {
+        } else if (!session->Handshaken() && now - session->Opened() > handshake) {
+            cut.push_back(session);
+        } else if (session->FrameOverdue(now, frameTime)) {
+            slow.push_back(session);
+        } else if (session->Handshaken() && now - session->LastReceived() > idle) {
             idled.push_back(session);
         }
     }
     for (auto& session : cut) {
         session->Abort();
+    }
+    for (auto& session : slow) {
+        LogInfo("session " + std::to_string(session->Id()) + " (" + session->RemoteAddress() +
+                ") did not finish its frame in time; closed");
+        session->Disconnect("protocol");
     }
     for (auto& session : idled) {
         LogInfo("session " + std::to_string(session->Id()) + " idle; closed");
@@ -235,7 +258,9 @@ void Server::OnSessionEnded(Session& session) {
         LogOut(*user);
     }
     // The session object lives on in its coroutines until they finish.
-    sessions_.erase(session.Id());
+    if (sessions_.erase(session.Id()) > 0) {
+        perAddress_.Release(session.PeerAddress());
+    }
 }
 
 // ---- Dispatch ----

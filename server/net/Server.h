@@ -25,6 +25,7 @@
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Expected.h"
 #include "server/net/Config.h"
+#include "server/net/Limits.h"
 #include "server/net/Session.h"
 #include "server/net/Zone.h"
 
@@ -52,6 +53,8 @@ class Server {
     void Shutdown(std::function<void()> done);
 
     size_t SessionCount() const { return sessions_.size(); }
+    // Live connections from that address (without port).
+    int ConnectionsFrom(const std::string& address) const { return perAddress_.Count(address); }
     // The logged-in user of that name in any zone, or null.
     User* FindLoggedIn(const std::string& name) const;
     int32_t NextUserId() { return nextUserId_++; }
@@ -79,6 +82,8 @@ class Server {
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
     std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;
+    ConnectionCap perAddress_;
+    Clock::time_point capLogged_;  // the last log line about a refused connection (one a second at most)
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
     std::unordered_map<std::string, User*> loggedIn_;
     uint64_t nextSessionId_ = 1;

@@ -33,11 +33,12 @@ Session::Session(asio::ip::tcp::socket socket, Server& server, uint64_t id)
       server_(server),
       config_(server.Config()),
       id_(id),
-      reader_(server.Config().maxFrame),
+      reader_(std::min(server.Config().maxFrameBeforeLogin, server.Config().maxFrame)),
       tokens_(server.Config().burst) {
     asio::error_code ec;
     auto endpoint = socket_.remote_endpoint(ec);
-    remote_ = ec ? std::string("?") : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+    address_ = ec ? std::string("?") : endpoint.address().to_string();
+    remote_ = ec ? address_ : address_ + ":" + std::to_string(endpoint.port());
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     opened_ = lastReceived_ = refilled_ = refusalWindow_ = Clock::now();
 }
@@ -48,6 +49,17 @@ void Session::Start() {
     auto self = shared_from_this();
     asio::co_spawn(
         socket_.get_executor(), [self]() { return self->ReadLoop(); }, asio::detached);
+}
+
+void Session::SetUser(User* user) {
+    user_ = user;
+    // An anonymous session may call only the sign-in commands, whose frames are all small.
+    const bool account = user != nullptr && !user->IsGuest();
+    reader_.SetMaxLength(account ? config_.maxFrame : std::min(config_.maxFrameBeforeLogin, config_.maxFrame));
+}
+
+bool Session::FrameOverdue(Clock::time_point now, Clock::duration limit) const {
+    return frameStarted_ && now - *frameStarted_ > limit;
 }
 
 void Session::Send(uint32_t op, const gs::Params& params) { SendEncoded(EncodeShared(op, params)); }
@@ -119,6 +131,9 @@ void Session::Disconnect(const std::string& reason) {
     SendEncoded(EncodeShared(gs::ToWire(gs::ServerOp::Disconnect), params));
     closing_ = true;
     closingSince_ = Clock::now();
+    // Nothing more is read: what is buffered of an unfinished frame goes now, not at the end of the grace.
+    reader_.Release();
+    frameStarted_.reset();
     if (framesInFlight_ == 0) {
         StartWrite();  // nothing was queued (the frame did not encode): finish the close now
     }
@@ -190,13 +205,24 @@ asio::awaitable<void> Session::ReadLoop() {
             if (closing_) {
                 continue;  // waiting for the peer to close; what it still sends is dropped
             }
-            lastReceived_ = Clock::now();
+            const Clock::time_point now = Clock::now();
+            lastReceived_ = now;
             reader_.Append(std::span<const uint8_t>(readBuffer_.data(), n));
+            if (!frameStarted_) {
+                frameStarted_ = now;  // the first byte of a new frame came with this read
+            }
             gs::Frame frame;
             while (IsOpen()) {
                 auto status = reader_.Next(frame);
                 if (status == gs::FrameReader::Status::NeedMore) {
+                    if (reader_.Buffered() == 0) {
+                        frameStarted_.reset();
+                    }
                     break;
+                }
+                if (status == gs::FrameReader::Status::Frame) {
+                    // What remains buffered, if anything, is the start of the next frame: it came now.
+                    frameStarted_ = now;
                 }
                 if (status == gs::FrameReader::Status::Error) {
                     LogInfo("session " + std::to_string(id_) + " (" + remote_ + ") sent a malformed frame (" +

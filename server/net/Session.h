@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
     uint64_t Id() const { return id_; }
     const std::string& RemoteAddress() const { return remote_; }
+    // The peer's address without the port: what the connection cap per address counts.
+    const std::string& PeerAddress() const { return address_; }
     bool Handshaken() const { return handshaken_; }
     // False once closing or closed: nothing more is read or handled.
     bool IsOpen() const { return !closing_ && !aborted_; }
@@ -51,7 +54,10 @@ class Session : public std::enable_shared_from_this<Session> {
     bool IsClosing() const { return closing_ && !aborted_; }
 
     User* GetUser() const { return user_; }
-    void SetUser(User* user) { user_ = user; }
+    // Also sets the largest frame the session may send: small until it is signed in to an account.
+    void SetUser(User* user);
+    // True when part of a frame has been waiting longer than `limit` for the rest.
+    bool FrameOverdue(Clock::time_point now, Clock::duration limit) const;
 
     void Send(uint32_t op, const gs::Params& params);
     void Send(gs::ServerOp op, const gs::Params& params);
@@ -75,7 +81,10 @@ class Session : public std::enable_shared_from_this<Session> {
     const NetConfig& config_;
     uint64_t id_;
     std::string remote_;
+    std::string address_;
     gs::FrameReader reader_;
+    // When the first byte of the frame still unfinished arrived (none: nothing unfinished).
+    std::optional<Clock::time_point> frameStarted_;
     std::array<uint8_t, 4096> readBuffer_{};
     std::deque<SharedBytes> queue_;
     size_t queuedBytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Ops.h"
 #include "server/net/Log.h"
 #include "server/net/RoomContextImpl.h"
@@ -395,8 +396,19 @@ void Zone::SetUserVariablesFromClient(User& user, const gs::Params& params) {
             ++added;
         }
     }
-    if (user.vars_.Size() + added > static_cast<size_t>(server_.Config().maxUserVariables)) {
+    const NetConfig& config = server_.Config();
+    if (user.vars_.Size() + added > static_cast<size_t>(config.maxUserVariables)) {
         user.session_->SendError(op, "Too many user variables");
+        return;
+    }
+    if (std::string refusal = CheckUserVariables(user.vars_, *vars, config); !refusal.empty()) {
+        user.session_->SendError(op, refusal);
+        return;
+    }
+    // Refused, never cut short: the readers see every change the publisher made or none of it.
+    if (!user.published_.Spend(gs::EncodedSize(*vars), config.publishBytesPerSecond, config.publishBurstBytes,
+                               Clock::now())) {
+        user.session_->SendError(op, "Publish budget exceeded");
         return;
     }
     SetUserVariables(user, *vars, true);
@@ -467,8 +479,19 @@ void Zone::PublicMessage(User& user, const gs::Params& params) {
         user.session_->SendError(op, "Missing message text");
         return;
     }
-    if (text->size() > server_.Config().maxMessageLength) {
+    const NetConfig& config = server_.Config();
+    if (text->size() > config.maxMessageLength) {
         user.session_->SendError(op, "Message too long");
+        return;
+    }
+    const gs::Params extra = params.GetParams("p").ValueOr(gs::Params());
+    if (std::string refusal = CheckMessageParams(extra, config); !refusal.empty()) {
+        user.session_->SendError(op, refusal);
+        return;
+    }
+    if (!user.published_.Spend(text->size() + gs::EncodedSize(extra), config.publishBytesPerSecond,
+                               config.publishBurstBytes, Clock::now())) {
+        user.session_->SendError(op, "Publish budget exceeded");
         return;
     }
     gs::Params message;
@@ -476,7 +499,7 @@ void Zone::PublicMessage(User& user, const gs::Params& params) {
         .SetInt("uid", user.id_)
         .SetUtfString("un", user.name_)
         .SetUtfString("m", *text)
-        .SetParams("p", params.GetParams("p").ValueOr(gs::Params()));
+        .SetParams("p", extra);
     SendToRoom(*room, EncodeShared(ToWire(ServerOp::PublicMessage), message));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gameserver/Ops.h"
 #include "platform/gameserver/Params.h"
 #include "server/net/Entities.h"
 
@@ -24,7 +25,7 @@ struct LoginRequest {
 struct LoginDecision {
     bool accepted = false;
     std::string error;  // login_error "e" when refused
-    int32_t errorCode = 2;
+    int32_t errorCode = gs::login_error::kRefused;
     std::string userName;  // the name as the server knows it (accepted only)
     bool guest = true;     // an anonymous session with the sign-in commands only
     int64_t accountId = 0;

@@ -1,5 +1,6 @@
 #include "server/zone/LudoServer.h"
 
+#include <algorithm>
 #include <asio/post.hpp>
 #include <filesystem>
 
@@ -27,6 +28,15 @@ net::NetConfig NetConfigOf(const Settings& s) {
     c.kickAfterRefused = s.kickAfterRefused;
     c.maxUserVariables = s.maxUserVariables;
     c.maxMessageLength = s.maxMessageLength;
+    c.maxVariableBytes = s.maxVariableBytes;
+    c.maxVariablesBytes = s.maxVariablesBytes;
+    c.maxMessageParamBytes = s.maxMessageParamBytes;
+    c.maxMessageParamsBytes = s.maxMessageParamsBytes;
+    c.publishBytesPerSecond = s.publishBytesPerSecond;
+    c.publishBurstBytes = s.publishBurstBytes;
+    c.maxFrameBeforeLogin = std::min(s.maxFrameBeforeLogin, s.maxFrame);
+    c.frameTimeoutSeconds = s.frameTimeoutSeconds;
+    c.maxConnectionsPerAddress = s.maxConnectionsPerAddress;
     c.roomTickMilliseconds = s.roomTickMilliseconds;
     return c;
 }

@@ -113,15 +113,15 @@ asio::awaitable<net::LoginDecision> LudoZone::OnLogin(net::LoginRequest request)
         case LoginOutcome::BadToken:
             net::LogInfo("login of " + request.userName + " refused: no valid session token");
             decision.error = "Invalid session token";
-            decision.errorCode = 2;
+            decision.errorCode = gs::login_error::kTokenRefused;
             break;
         case LoginOutcome::Blocked:
             decision.error = text::kBlocked;
-            decision.errorCode = 2;
+            decision.errorCode = gs::login_error::kRefused;
             break;
         case LoginOutcome::Failed:
             decision.error = "Server error";
-            decision.errorCode = 4;
+            decision.errorCode = gs::login_error::kServerError;
             break;
     }
     co_return decision;

@@ -3,6 +3,7 @@
 
 #include "account/LoginManager.h"
 
+#include "account/SessionEnd.h"
 #include "account/SessionToken.h"
 #include "account/SignInChecks.h"
 #include "core/ServerLink.h"
@@ -67,6 +68,8 @@ void LoginManager::OnEnable() {
     Bind();
     if (!store.HasKey(StoreKeys::kReferral) && referralPanel) referralPanel->Activate();
     OnRetry();
+    // Sent here because the session ended (its token refused): say why the player must sign in.
+    if (const std::string notice = SessionEnd::TakePendingNotice(); !notice.empty()) Popup::ShowWarning(notice);
 }
 
 void LoginManager::OnDisable() {

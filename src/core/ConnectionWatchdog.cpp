@@ -4,6 +4,7 @@
 #include "core/ServerLink.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/gameserver/Ops.h"
 #include "util/SessionRecords.h"
 
 namespace {
@@ -32,6 +33,7 @@ ServerLink::FailureAction Failed(const std::shared_ptr<LinkResult>& result) {
 
 void Finish(ConnectionWatchdog::Outcome& outcome, ConnectionWatchdog::Step step, std::string error) {
     outcome.done = true;
+    if (step == ConnectionWatchdog::Step::Login) outcome.refusal = ServerLink::lastLoginRefusal();
     outcome.ok = step == ConnectionWatchdog::Step::Done;
     outcome.step = step;
     outcome.error = std::move(error);
@@ -42,6 +44,28 @@ void Finish(ConnectionWatchdog::Outcome& outcome, ConnectionWatchdog::Step step,
 }
 
 }  // namespace
+
+ConnectionWatchdog::Verdict ConnectionWatchdog::OnLoss(const std::string& reason) {
+    return reason == "duplicate_login" ? Verdict::TakenOver : Verdict::Retry;
+}
+
+ConnectionWatchdog::Verdict ConnectionWatchdog::OnAttempt(const Outcome& outcome) {
+    if (!outcome.done || outcome.ok || outcome.step != Step::Login) return Verdict::Retry;
+    return OnRefusal(outcome.refusal);
+}
+
+ConnectionWatchdog::Verdict ConnectionWatchdog::OnRefusal(std::optional<int> refusal) {
+    if (!refusal) return Verdict::Retry;
+    switch (*refusal) {
+        case gs::login_error::kTokenRefused:
+            return Verdict::TokenRefused;
+        case gs::login_error::kServerError:
+        case gs::login_error::kAlreadyLoggedIn:
+            return Verdict::Retry;
+        default:
+            return Verdict::Refused;
+    }
+}
 
 const char* ConnectionWatchdog::StepName(Step step) {
     switch (step) {

@@ -25,6 +25,7 @@
 // success at once after disconnecting, and the real connection is made inside step 5's Login.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Routine.h"
@@ -43,7 +44,25 @@ class ConnectionWatchdog {
         bool ok = false;          // logged in again
         Step step = Step::Probe;  // the failed step, or Done
         std::string error;        // the probe's or the link's failure text
+        // The server refused the login (step Login) with this code (gs::login_error); nothing when
+        // the login failed on the way or did not fail.
+        std::optional<int> refusal;
     };
+
+    // What a screen's reconnection does after a loss or a failed attempt.
+    enum class Verdict {
+        Retry,         // the connection went or a step failed on the way: try again
+        TakenOver,     // the account signed in on another device: stop, retry nothing
+        TokenRefused,  // the session token is no longer valid: clear it and sign in again
+        Refused,       // any other refusal of the login: show the server's text, stop
+    };
+    // The verdict on a lost connection's reason ("duplicate_login": the session was taken over).
+    static Verdict OnLoss(const std::string& reason);
+    // The verdict on a finished attempt (Retry also for one that succeeded). A server that could not
+    // decide (its own error) is tried again; so is a login the link refused for its own state.
+    static Verdict OnAttempt(const Outcome& outcome);
+    // The verdict on a failed login with the server's refusal code (ServerLink::lastLoginRefusal()).
+    static Verdict OnRefusal(std::optional<int> refusal);
 
     // Seconds of game time between destroying the host object and connecting again.
     static constexpr double kHostTeardownSeconds = 1;

@@ -248,6 +248,8 @@ void ServerLink::Update() {
 bool ServerLink::connected() { return GetState().connectedToServer; }
 bool ServerLink::loggedIn() { return GetState().userLoggedIn; }
 
+std::optional<int> ServerLink::lastLoginRefusal() { return GetState().lastLoginRefusal; }
+
 gs::UserPtr ServerLink::user() {
     const State& st = GetState();
     if (!st.client || st.client->UserList().empty()) return nullptr;
@@ -363,6 +365,7 @@ void ServerLink::Login(const std::string& username, const std::string& password,
                        Action success, FailureAction failure) {
     State& st = GetState();
     Debug("Logging in as: " + username);
+    st.lastLoginRefusal.reset();
     if (!st.connectedToServer) {
         Connect(
             zone, [username, password, zone, success, failure] { Login(username, password, zone, success, failure); },

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class ServerLink : public engine::Component {
     static bool connected();
     // A user is logged in to a zone as far as the link knows (any extension response sets it).
     static bool loggedIn();
+    // The code ("ec") with which the server refused the last login request (see gs::login_error;
+    // 0 when it gave none); nothing while that login is pending, after it succeeded, or when it
+    // failed on the way (no connection) rather than by the server's refusal.
+    static std::optional<int> lastLoginRefusal();
     // The signed-in user (the first known user), or null.
     static gs::UserPtr user();
     // The signed-in user's name, or empty.

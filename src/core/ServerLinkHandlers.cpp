@@ -73,6 +73,7 @@ void OnLoginError(const gs::LoginErrorEvent& e) {
     State& st = GetState();
     Debug("log In Failed\n" + e.Dump());
     st.userLoggedIn = false;
+    st.lastLoginRefusal = e.errorCode;
     auto failure = Take(st.loginFailureAction);
     st.loginSuccessAction = nullptr;
     if (failure) failure(e.errorMessage);

@@ -28,6 +28,7 @@ struct State {
 
     bool connectedToServer = false;
     bool userLoggedIn = false;
+    std::optional<int> lastLoginRefusal;
     std::string rememberUsername;
     // The password (session token) of the last login request, for the re-login of a zone switch.
     // Kept in memory only, never logged.

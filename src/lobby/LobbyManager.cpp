@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "account/SessionEnd.h"
 #include "account/SessionToken.h"
 #include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
@@ -87,7 +88,8 @@ void LobbyManager::OnEnable() {
         [this](const std::string& cmd, const gs::Params& params, const gs::RoomPtr& room) {
             OnExtensionResponseRecieved(cmd, params, room);
         });
-    lostListener_ = ServerLink::ConnectionToServerLost.AddListener([this](const std::string&) { OnConnectionLost(); });
+    lostListener_ = ServerLink::ConnectionToServerLost.AddListener(
+        [this](const std::string& reason) { OnConnectionLost(reason); });
     SendUserDetailRequest();
     pingRoutine_ = StartCoroutine(PingRoutine());
     // At the bottom of the back-key stack: only when no page, panel or popup is open over the home
@@ -233,12 +235,19 @@ void LobbyManager::HandleTransaction(const gs::Params& params) { OnTransactionsR
 
 // ---- Silent reconnection ----
 
-void LobbyManager::OnConnectionLost() {
+void LobbyManager::OnConnectionLost(const std::string& reason) {
+    if (sessionEnded_) return;
     LoadingIndicator::StaticInstance()->RemoveProccess(kReconnectProcess);
+    if (SessionEnd::React(ConnectionWatchdog::OnLoss(reason), reason)) {
+        sessionEnded_ = true;
+        connection_.Stop();
+        return;
+    }
     OnRetry();
 }
 
 void LobbyManager::OnRetry() {
+    if (sessionEnded_) return;
     LoadingIndicator::StaticInstance()->AddProccess(kReconnectProcess, kHidden);
     connection_.Restart(this, ConnectionRoutine());
 }
@@ -252,6 +261,11 @@ engine::Routine LobbyManager::ConnectionRoutine() {
         engine::Routine attempt = ConnectionWatchdog::Reconnect(LoginName(), SessionToken::Current(), outcome);
         co_await attempt;
         if (outcome->ok) break;
+        // A refusal is final: the player is told (and sent to sign in) instead of a retry.
+        if (SessionEnd::React(ConnectionWatchdog::OnAttempt(*outcome), outcome->error)) {
+            sessionEnded_ = true;
+            co_return;
+        }
         // The probe of an unreachable network fails at once (the other steps wait a second
         // before connecting); a pause keeps it from being asked every frame.
         if (outcome->step == ConnectionWatchdog::Step::Probe) co_await engine::WaitForSeconds(1);

@@ -91,6 +91,7 @@ class LobbyManager : public engine::Component {
     void PopulateUserData();
 
     // Starts (or restarts) the silent reconnection, the busy process "reconnect" showing meanwhile.
+    // Nothing once the session has ended for good (taken over elsewhere or refused).
     void OnRetry();
     bool reconnecting() const;
 
@@ -106,7 +107,7 @@ class LobbyManager : public engine::Component {
     // What the back key does on the bare home page: the exit prompt.
     static void AskToExit();
     BackButtonHandler::FunctionId backEntry_;
-    void OnConnectionLost();
+    void OnConnectionLost(const std::string& reason);
     void SendUserDetailRequest();
     void SendTransactionRequest();
     void HideLiveUserObjectsForInternalUsers();
@@ -122,4 +123,6 @@ class LobbyManager : public engine::Component {
     RestartableRoutine connection_;
     BannerState lobbyBannerState_ = BannerState::Missing;
     BannerState leaderboardBannerState_ = BannerState::Missing;
+    // The server ended the session in a way a reconnection must not undo; the player was told.
+    bool sessionEnded_ = false;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
@@ -170,7 +172,8 @@ TEST_P(MissMarksTest, ShowsTheTurnsStillAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, MissMarksTest,
                          testing::Values(MissCase{0, 5}, MissCase{1, 4}, MissCase{4, 1}, MissCase{5, 0},
-                                         MissCase{7, 0}));
+                                         MissCase{7, 0}, MissCase{-1, 5}, MissCase{INT_MIN, 5},
+                                         MissCase{INT_MAX, 0}));
 
 struct PointsCase {
     bool tournament, turbo, ninja, quick;

@@ -1,5 +1,7 @@
 #include "tests/gameroom/ScriptedPlayer.h"
 
+#include <algorithm>
+
 namespace server::game::test {
 
 ScriptedPlayer::ScriptedPlayer(std::string name, std::string token, uint16_t port)
@@ -49,7 +51,14 @@ int ScriptedPlayer::Pump(std::chrono::milliseconds wait) {
 
 void ScriptedPlayer::Handle(const gs::Frame& frame) {
     if (frame.op == gs::ToWire(gs::ServerOp::UserVarsUpdate)) {
-        if (frame.params.GetUtfString("un").ValueOr("") != name_) return;
+        const gs::Params vars = frame.params.GetParams("vars").ValueOr(gs::Params());
+        if (frame.params.GetUtfString("un").ValueOr("") != name_) {
+            for (const gs::Entry& e : vars) {
+                othersVariableBytes[e.key] += gs::EncodedEntrySize(e);
+                largestOtherVariable = std::max(largestOtherVariable, gs::EncodedEntrySize(e));
+            }
+            return;
+        }
         for (const gs::Entry& e : frame.params.GetParams("vars").ValueOr(gs::Params())) vars_.Set(e.key, e.value);
         return;
     }

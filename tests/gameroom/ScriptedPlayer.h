@@ -32,6 +32,10 @@ class ScriptedPlayer {
     int Pump(std::chrono::milliseconds wait);
 
     bool idle = false;  // never acts: its turns run out
+    // The other users' variable updates this player received: bytes as encoded by variable name, and the
+    // largest variable.
+    std::map<std::string, size_t> othersVariableBytes;
+    size_t largestOtherVariable = 0;
     int32_t roomId = -1;
 
     // What arrived, by command (the "p" objects in order).

@@ -254,6 +254,66 @@ TEST(CodecTest, VarUintEncodingIsShortest) {
     }
 }
 
+// Objects nested `depth` deep, every second level inside an object_array of one element: arrays add no
+// level, their objects do.
+Params NestedThroughArrays(int depth) {
+    Params p;
+    for (int i = 1; i < depth; ++i) {
+        Params outer;
+        if (i % 2 == 0) {
+            outer.SetParams("o", std::move(p));
+        } else {
+            outer.SetParamsArray("a", {std::move(p)});
+        }
+        p = std::move(outer);
+    }
+    return p;
+}
+
+TEST(CodecTest, EncoderAndDecoderCountDepthAlikeThroughObjectArraysAndFrames) {
+    const Params deepest = NestedThroughArrays(kMaxObjectDepth);
+    auto encoded = EncodeObject(deepest);
+    ASSERT_TRUE(encoded) << encoded.Error().reason;
+    EXPECT_TRUE(DecodeObject(*encoded));
+    // A frame's arguments are the outermost object, depth 1, like an object on its own.
+    auto frame = EncodeFrame(8, deepest);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(DecodeFrame(*frame));
+
+    const Params tooDeep = NestedThroughArrays(kMaxObjectDepth + 1);
+    EXPECT_FALSE(EncodeObject(tooDeep));
+    EXPECT_FALSE(EncodeFrame(8, tooDeep));
+    // The decoder refuses the same object when another encoder sends it: the encoding of 33 levels is the
+    // encoding of 32 levels wrapped once more, {"o": ...}.
+    std::vector<uint8_t> wrapped = FromHex("01016f30");
+    wrapped.insert(wrapped.end(), encoded->begin(), encoded->end());
+    auto refused = DecodeObject(wrapped);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().reason.find("nesting"), std::string::npos);
+}
+
+TEST(CodecTest, EncodedSizesMatchTheEncoding) {
+    Params p;
+    p.SetUtfString("text", std::string(300, 't')).SetInt("n", 7).SetParams("o", Nested());
+    p.SetParamsArray("list", {Nested(), Params()});
+    auto encoded = EncodeObject(p);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(EncodedSize(p), encoded->size());
+    size_t entries = 1;  // the count of four entries takes one byte
+    for (const Entry& e : p) {
+        Params one;
+        one.Set(e.key, e.value);
+        EXPECT_EQ(EncodedEntrySize(e) + 1, EncodeObject(one)->size()) << e.key;
+        entries += EncodedEntrySize(e);
+    }
+    EXPECT_EQ(entries, encoded->size());
+    Params bad;
+    bad.SetUtfString("s", "\xC0\x80");
+    EXPECT_EQ(EncodedSize(bad), 0u);
+    EXPECT_EQ(EncodedEntrySize(*bad.begin()), 0u);
+    EXPECT_EQ(EncodedSize(NestedThroughArrays(kMaxObjectDepth + 1)), 0u);
+}
+
 TEST(CodecTest, DecodeErrorsGiveTheOffset) {
     auto decoded = DecodeObject(FromHex("0201610001620f"));
     ASSERT_FALSE(decoded);

@@ -132,5 +132,36 @@ TEST(FrameReaderTest, ReaderWithASmallerLimitRefusesLargerFrames) {
     EXPECT_EQ(reader.Next(frame), FrameReader::Status::Error);
 }
 
+TEST(FrameReaderTest, GivesBackTheMemoryOfALargeFrameOnceItIsOut) {
+    FrameReader reader;
+    const auto large = FrameOfLength(kMaxFrameLength);
+    Frame frame;
+    for (size_t at = 0; at < large.size(); at += 4096) {
+        reader.Append(std::span<const uint8_t>(large).subspan(at, std::min<size_t>(4096, large.size() - at)));
+        ASSERT_NE(reader.Next(frame), FrameReader::Status::Error);
+    }
+    EXPECT_EQ(frame.op, 7u);
+    EXPECT_GE(reader.Capacity(), kMaxFrameLength);
+    EXPECT_EQ(reader.Next(frame), FrameReader::Status::NeedMore);
+    EXPECT_LE(reader.Capacity(), 16384u);
+    // It goes on reading as before.
+    reader.Append(Frame8());
+    EXPECT_EQ(reader.Next(frame), FrameReader::Status::Frame);
+    EXPECT_EQ(frame.op, 8u);
+}
+
+TEST(FrameReaderTest, TheLimitCanChangeBetweenFrames) {
+    FrameReader reader(64);
+    const auto frame100 = FrameOfLength(100);
+    reader.SetMaxLength(200);
+    reader.Append(frame100);
+    Frame frame;
+    EXPECT_EQ(reader.Next(frame), FrameReader::Status::Frame);
+    reader.SetMaxLength(64);
+    reader.Append(frame100);
+    EXPECT_EQ(reader.Next(frame), FrameReader::Status::Error);
+    EXPECT_NE(reader.Error().reason.find("limit"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gs

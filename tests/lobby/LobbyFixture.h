@@ -59,6 +59,10 @@ struct UserRecord {
 
 class LobbyTest : public testing::Test {
   protected:
+    LobbyTest() = default;
+    // A peer that answers logins, handshakes and pings as `options` say.
+    explicit LobbyTest(gs::test::TestPeer::Options options) : peer(std::move(options)) {}
+
     static constexpr const char* kUser = "LD0000000001";
     static constexpr const char* kToken = "tk-lobby-1";
 

@@ -92,7 +92,7 @@ TEST_F(SignInTest, AccountLoginIsRefusedWithAWrongOrMissingToken) {
         auto login = client.Login(kZone, account.username, password);
         ASSERT_TRUE(login);
         EXPECT_EQ(login->op, gs::ToWire(ServerOp::LoginError)) << "password \"" << password << "\"";
-        EXPECT_EQ(login->params.GetInt("ec").ValueOr(0), 2);
+        EXPECT_EQ(login->params.GetInt("ec").ValueOr(0), gs::login_error::kTokenRefused);
     }
     TestClient good(Port());
     auto login = good.Login(kZone, account.username, account.token);

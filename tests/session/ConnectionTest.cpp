@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "SessionFixture.h"
+#include "account/SessionEnd.h"
 #include "services/LoadingIndicator.h"
+#include "services/Popup.h"
 
 namespace session_test {
 namespace {
@@ -133,6 +135,28 @@ TEST_F(ReachableTest, ALostConnectionComesBackToTheTableWithTheSessionToken) {
     peer.Push(1, gs::ServerOp::ExtensionResponse, frame);
     ASSERT_TRUE(StepUntil([&] { return Seat(0)->tokens[0]->currentIndex() == 9; }));
     EXPECT_EQ(Seat(0)->username(), kLocal);
+}
+
+TEST_F(ReachableTest, ASessionTakenOverByAnotherDeviceStopsWithOneMessageAndNoFurtherLogin) {
+    EnterTable();
+    ServerLink::OnPongRecievedAction.Invoke(120);  // the pong watchdog runs, as at a live table
+    gs::Params reason;
+    reason.SetUtfString("reason", "duplicate_login");
+    // As the server does it: the disconnect frame, then the end of the connection (cutting the socket at
+    // once could lose the frame and read as a plain loss).
+    peer.Push(0, gs::ServerOp::Disconnect, reason);
+    ASSERT_TRUE(StepUntil([] { return Popup::IsShowing(); }));
+    peer.CloseClient(0);
+    EXPECT_EQ(Popup::current.msg, SessionEnd::kTakenOverText);
+    EXPECT_FALSE(Find("connectionLostPopUp")->activeSelf());
+    // Well past the pong watchdog's time and any retry: nothing logs in again.
+    Run(20);
+    EXPECT_FALSE(StepUntil([&] { return peer.ClientCount() > 1; }, 3));
+    EXPECT_EQ(Logins().size(), 1u);
+    EXPECT_EQ(peer.ClientCount(), 1u);
+    EXPECT_TRUE(Popup::IsShowing());
+    EXPECT_EQ(Popup::current.msg, SessionEnd::kTakenOverText);
+    EXPECT_FALSE(Find("connectionLostPopUp")->activeSelf());
 }
 
 TEST_F(ReachableTest, ResumingWithoutAConnectionReconnectsAndWaitsForTheNextState) {

@@ -150,7 +150,13 @@ Fonts::Fonts() {
 }
 
 Fonts::~Fonts() {
-    // The fonts live as long as the process; closing them at exit could run after SDL_ttf quit.
+    // The fonts live as long as the process. At its end they are closed while SDL_ttf still runs; after
+    // it quit they are gone with it and must not be touched.
+    if (TTF_WasInit() <= 0) return;
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    for (auto& [key, font] : fallbacks_)
+        if (font) TTF_CloseFont(font);
 }
 
 TTF_Font* Fonts::Get(int pixelSize, bool bold, bool italic) const {

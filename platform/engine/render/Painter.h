@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,7 +44,9 @@ class Painter {
   private:
     struct SpriteTextures {
         std::shared_ptr<const PixelImage> source;
-        std::vector<PixelImage> levels;  // level 0 is the source itself (not copied)
+        // Level 0 is the source itself (not copied). A deque, so that a level stays where it is while
+        // later ones are added (callers hold a level while asking for the next).
+        std::deque<PixelImage> levels;
         std::vector<SDL_Texture*> textures;
         SDL_Texture* masked = nullptr;  // radial fill, redrawn when the amount changes
         int maskedLevel = -1;

@@ -1,5 +1,7 @@
 #include "game/board/Player.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/board/BoardSupport.h"
@@ -142,7 +144,9 @@ void Player::SetIsWinner(bool winner) {
 void Player::HandleMissCount(int miss) {
     for (engine::GameObject* o : missObject)
         if (o) o->SetActive(false);
-    const int show = std::min<int>(std::max(5 - miss, 0), static_cast<int>(missObject.size()));
+    // Counted in 64 bits: the server's count is outside input, and 5 - INT_MIN does not fit an int.
+    const std::int64_t left = std::clamp<std::int64_t>(5 - std::int64_t{miss}, 0, std::int64_t(missObject.size()));
+    const int show = static_cast<int>(left);
     for (int i = 0; i < show; ++i)
         if (missObject[i]) missObject[i]->SetActive(true);
 }

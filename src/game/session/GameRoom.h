@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConnectionWatchdog.h"
 #include "game/board/SpriteRecords.h"
 #include "game/session/GameRecords.h"
 #include "game/session/Subscription.h"
@@ -154,6 +155,9 @@ class GameRoom : public engine::Component {
     void ChainLogin();
     void ChainJoinRoom();
     void RestartVerifyConnectionLater();
+    // Ends the room's reconnection for good when the verdict says so (the player is told and led to
+    // the sign-in screen); false for a verdict that retries.
+    bool EndSession(ConnectionWatchdog::Verdict verdict, const std::string& serverText);
 
     void SetGameTypeText(const std::string& gameType);
 
@@ -170,4 +174,5 @@ class GameRoom : public engine::Component {
     Subscription<int> pongs_;
     Subscription<ChatMessageItem*> chat_;
     bool hooksSet_ = false;
+    bool sessionEnded_ = false;  // taken over or refused: nothing reconnects any more
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "account/SessionEnd.h"
 #include "account/SessionToken.h"
 #include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
@@ -158,13 +159,28 @@ engine::Routine GameRoom::Banner(bool weak) {
 // ---- Connection lost and the reconnect loop ----
 
 void GameRoom::OnConnectionLost(const std::string& error) {
+    if (sessionEnded_) return;
     engine::Log::Debug("game room: connection lost (" + error + ")");
     DesignEvent("Connection Lost", 0);
+    if (EndSession(ConnectionWatchdog::OnLoss(error), error)) return;
     Show(connectionLostPopUp, true);
     StartReconnect(false);
 }
 
-void GameRoom::StartReconnect(bool atSceneStart) { reconnect_.Start(*this, Reconnect(atSceneStart)); }
+void GameRoom::StartReconnect(bool atSceneStart) {
+    if (!sessionEnded_) reconnect_.Start(*this, Reconnect(atSceneStart));
+}
+
+bool GameRoom::EndSession(ConnectionWatchdog::Verdict verdict, const std::string& serverText) {
+    if (sessionEnded_) return true;
+    if (!SessionEnd::React(verdict, serverText)) return false;
+    sessionEnded_ = true;
+    watchdog_.Stop(*this);
+    reconnect_.Stop(*this);
+    verify_.Stop(*this);
+    Show(connectionLostPopUp, false);
+    return true;
+}
 
 engine::Routine GameRoom::Reconnect(bool atSceneStart) {
     while (true) {
@@ -172,17 +188,23 @@ engine::Routine GameRoom::Reconnect(bool atSceneStart) {
         auto outcome = std::make_shared<ConnectionWatchdog::Outcome>();
         co_await ConnectionWatchdog::Reconnect(LoginName(), SessionToken::Current(), outcome);
         if (!outcome->ok) {
+            // A refusal ends the session: the player is told instead of a retry. Stopping the
+            // routine that runs this line is left to the end of it.
+            if (SessionEnd::React(ConnectionWatchdog::OnAttempt(*outcome), outcome->error)) {
+                sessionEnded_ = true;
+                watchdog_.Stop(*this);
+                verify_.Stop(*this);
+                Show(connectionLostPopUp, false);
+                co_return;
+            }
             if (outcome->step == ConnectionWatchdog::Step::Login) {
-                if (!AlreadyLoggedIn(outcome->error)) {
-                    // Nothing more to try: the panel stays up with its own buttons.
-                    engine::Log::Debug("game room: the login failed (" + outcome->error + ")");
-                    Show(connectionLostPopUp, true);
-                    co_return;
+                engine::Log::Debug("game room: the login failed (" + outcome->error + ")");
+                if (AlreadyLoggedIn(outcome->error)) {
+                    auto logout = std::make_shared<Outcome>();
+                    ServerLink::Logout(Succeeded(logout), Failed(logout));
+                    auto loggedOut = engine::WaitUntil([logout] { return logout->done; });
+                    co_await loggedOut;
                 }
-                auto logout = std::make_shared<Outcome>();
-                ServerLink::Logout(Succeeded(logout), Failed(logout));
-                auto loggedOut = engine::WaitUntil([logout] { return logout->done; });
-                co_await loggedOut;
             }
             co_await engine::WaitForSeconds(kRetrySeconds);
             continue;
@@ -210,6 +232,7 @@ engine::Routine GameRoom::Reconnect(bool atSceneStart) {
 // ---- The second reconnect chain ----
 
 void GameRoom::Encrypt() {
+    if (sessionEnded_) return;
     ComponentRef<GameRoom> self(this);
     ServerLink::InitCrypto(
         [self] {
@@ -247,8 +270,10 @@ void GameRoom::ChainLogin() {
         [self] {
             if (GameRoom* r = self.get()) r->ChainJoinRoom();
         },
-        [self](const std::string&) {
-            if (GameRoom* r = self.get()) r->RestartVerifyConnectionLater();
+        [self](const std::string& error) {
+            GameRoom* r = self.get();
+            if (!r || r->EndSession(ConnectionWatchdog::OnRefusal(ServerLink::lastLoginRefusal()), error)) return;
+            r->RestartVerifyConnectionLater();
         });
 }
 
@@ -267,7 +292,9 @@ void GameRoom::ChainJoinRoom() {
         });
 }
 
-void GameRoom::RestartVerifyConnectionLater() { verify_.Start(*this, VerifyConnection(kChainRetrySeconds)); }
+void GameRoom::RestartVerifyConnectionLater() {
+    if (!sessionEnded_) verify_.Start(*this, VerifyConnection(kChainRetrySeconds));
+}
 
 engine::Routine GameRoom::VerifyConnection(double delay) {
     if (delay > 0) co_await engine::WaitForSeconds(delay);
