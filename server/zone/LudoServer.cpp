@@ -38,7 +38,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (ec) {
         return gs::MakeUnexpected("cannot create " + settings.dataDir + ": " + ec.message());
     }
-    auto store = store::Store::Open((std::filesystem::path(settings.dataDir) / "ludo.db").string());
+    auto store = store::Store::Open(settings.StoreLocation());
     if (!store) {
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
     }
