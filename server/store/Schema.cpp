@@ -156,8 +156,21 @@ CREATE INDEX notices_account ON notices(account_id, id);
 CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
 )sql";
 
+// The nodes of a cluster sharing the store: when each last started and which survivor refunded its games
+// after it died (empty while it lives). The index finds a game's ledger transactions by its id.
+constexpr std::string_view kClusterNodes = R"sql(
+CREATE TABLE cluster_nodes (
+    name TEXT PRIMARY KEY,
+    started_at INTEGER NOT NULL,
+    reaped_by TEXT NOT NULL DEFAULT '',
+    reaped_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ledger_txns_order ON ledger_txns(order_id);
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 4> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices};
+constexpr std::array<std::string_view, 5> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices,
+                                                         kClusterNodes};
 
 }  // namespace
 
