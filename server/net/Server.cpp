@@ -317,12 +317,28 @@ asio::awaitable<void> Server::HandleLogin(std::shared_ptr<Session> session, gs::
     auto user = zone->AddUser(*session, decision);
     session->SetUser(user.get());
     loggedIn_[user->Name()] = user.get();
+    if (onLoggedIn) {
+        onLoggedIn(user->Name());
+    }
     gs::Params ok;
     ok.SetUtfString("zn", zone->Name())
         .SetUtfString("un", user->Name())
         .SetInt("uid", user->Id())
         .SetParams("p", decision.extra);
     session->Send(ServerOp::LoginOk, ok);
+}
+
+bool Server::DisconnectUser(const std::string& name, const std::string& reason) {
+    User* user = FindLoggedIn(name);
+    if (user == nullptr) {
+        return false;
+    }
+    Session* session = user->GetZone().SessionOf(*user);
+    LogOut(*user);
+    if (session != nullptr) {
+        session->Disconnect(reason);
+    }
+    return true;
 }
 
 asio::awaitable<void> Server::HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame) {

@@ -55,6 +55,13 @@ class Server {
     // The logged-in user of that name in any zone, or null.
     User* FindLoggedIn(const std::string& name) const;
     int32_t NextUserId() { return nextUserId_++; }
+
+    // ---- Cluster hooks (the bus of a multi-node server uses these; a single node leaves them empty) ----
+    // Called for every login this server accepts, after an older local session of the name was closed.
+    std::function<void(const std::string& userName)> onLoggedIn;
+    // Logs out the user of that name, if logged in here, and disconnects its session with `reason`.
+    // Returns whether there was one.
+    bool DisconnectUser(const std::string& name, const std::string& reason);
     int32_t NextRoomId() { return nextRoomId_++; }
 
     // ---- Called by sessions ----

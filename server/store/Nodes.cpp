@@ -150,3 +150,20 @@ DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_
 }
 
 }  // namespace server::store
+
+namespace server::store {
+
+DbResult<std::vector<std::string>> LiveNodes(Store& store) {
+    auto stmt = store.Db().Prepare("SELECT name FROM cluster_nodes WHERE reaped_by = '' ORDER BY name");
+    if (!stmt) return gs::MakeUnexpected(stmt.Error());
+    std::vector<std::string> names;
+    for (;;) {
+        auto row = stmt->Step();
+        if (!row) return gs::MakeUnexpected(row.Error());
+        if (!*row) break;
+        names.push_back(stmt->Text(0));
+    }
+    return names;
+}
+
+}  // namespace server::store

@@ -48,3 +48,10 @@ DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_
                            std::string_view message, int64_t now);
 
 }  // namespace server::store
+
+namespace server::store {
+
+// The nodes recorded as alive (not reaped), for a node that starts and must watch for their heartbeats.
+DbResult<std::vector<std::string>> LiveNodes(Store& store);
+
+}  // namespace server::store

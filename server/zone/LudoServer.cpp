@@ -6,10 +6,15 @@
 #include "server/game/GameZone.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
+#include "server/store/Nodes.h"
 
 namespace server::zone {
 
 namespace {
+
+// The notice a player gets when a game of theirs was stopped by a node's fault and its fees refunded.
+constexpr const char* kNodeFaultNotice =
+    "A server fault stopped your game. Your entry fee has been refunded to your wallet.";
 
 net::NetConfig NetConfigOf(const Settings& s) {
     net::NetConfig c;
@@ -38,9 +43,33 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (ec) {
         return gs::MakeUnexpected("cannot create " + settings.dataDir + ": " + ec.message());
     }
+    if (!settings.busUrl.empty() && !store::IsValidNodeName(settings.nodeName)) {
+        return gs::MakeUnexpected(std::string(
+            "a node of a cluster needs a name (--node): 1 to 32 letters, digits or '_', starting with a letter"));
+    }
+    if (!settings.nodeName.empty() && !store::IsValidNodeName(settings.nodeName)) {
+        return gs::MakeUnexpected("invalid node name \"" + settings.nodeName + "\"");
+    }
     auto store = store::Store::Open(settings.StoreLocation());
     if (!store) {
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
+    }
+    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    std::vector<std::string> knownNodes;
+    if (!settings.nodeName.empty()) {
+        // Whatever this node left running when it last stopped without paying out is refunded now.
+        auto registered = store::RegisterNode(**store, settings.nodeName, kNodeFaultNotice, clock());
+        if (!registered) {
+            return gs::MakeUnexpected("cannot register node " + settings.nodeName + ": " + registered.Error().message);
+        }
+        if (!registered->empty()) {
+            net::LogWarn("refunded " + std::to_string(registered->size()) + " game(s) this node left running");
+        }
+        auto live = store::LiveNodes(**store);
+        if (!live) {
+            return gs::MakeUnexpected("cannot read the cluster's nodes: " + live.Error().message);
+        }
+        knownNodes = std::move(*live);
     }
     std::unique_ptr<LudoServer> server(new LudoServer());
     server->settings_ = std::move(settings);
@@ -54,7 +83,6 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (s.paymentGateway == "sandbox") {
         server->payments_ = std::make_unique<http::PaymentSandbox>();
     }
-    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
     for (const ZoneSetting& z : s.zones) {
         net::Zone& zone = server->net_->AddZone(z.name, z.groups);
         auto extension = std::make_unique<LudoZone>(zone, s, *server->worker_, *server->otp_, clock,
@@ -64,6 +92,21 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
+    }
+    if (!s.busUrl.empty()) {
+        auto bus = bus::Bus::Connect(s.busUrl, s.nodeName, server->io_->get_executor());
+        if (!bus) {
+            return gs::MakeUnexpected(bus.Error());
+        }
+        bus::ClusterOptions cluster;
+        cluster.node = s.nodeName;
+        cluster.heartbeat = std::chrono::milliseconds(s.heartbeatMilliseconds);
+        cluster.dead = std::chrono::milliseconds(s.nodeDeadMilliseconds);
+        cluster.unixNow = clock;
+        cluster.refundNotice = kNodeFaultNotice;
+        server->cluster_ = std::make_unique<bus::ClusterNode>(*server->io_, *server->net_, *server->worker_,
+                                                              std::move(*bus), std::move(cluster));
+        server->knownNodes_ = std::move(knownNodes);
     }
     return server;
 }
@@ -91,6 +134,12 @@ gs::Expected<void, std::string> LudoServer::Listen() {
     if (payments_) {
         payments_->Mount(*http_);
     }
+    if (cluster_) {
+        if (auto started = cluster_->Start(knownNodes_); !started) {
+            return gs::MakeUnexpected(started.Error());
+        }
+        net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
+    }
     return {};
 }
 
@@ -112,6 +161,9 @@ void LudoServer::RequestStop() {
         stopRequested_ = true;
         net::LogInfo("stopping");
         http_->Close();
+        if (cluster_) {
+            cluster_->Stop();
+        }
         net_->Shutdown([this] { io_->stop(); });
     });
 }
