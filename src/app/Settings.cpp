@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/Options.h"
 #include "platform/device/PaymentGateway.h"
 #include "platform/engine/Log.h"
 
@@ -54,6 +55,23 @@ std::string ApplyPort(const toml::node& n, Settings& s) {
     return "";
 }
 
+std::string ApplyFallbacks(const toml::node& n, Settings& s) {
+    constexpr const char* kShape = "must be a list of \"HOST:PORT\" texts";
+    const toml::array* list = n.as_array();
+    if (list == nullptr) return kShape;
+    std::vector<std::pair<std::string, int>> servers;
+    for (const toml::node& entry : *list) {
+        if (!entry.is_string()) return kShape;
+        std::string host;
+        int port = 0;
+        std::string why;
+        if (!ParseHostPort(entry.as_string()->get(), host, port, &why)) return why;
+        servers.emplace_back(std::move(host), port);
+    }
+    s.serverFallbacks = std::move(servers);
+    return "";
+}
+
 std::string ApplyIntegrity(const toml::node& n, Settings& s) {
     if (!n.is_string()) return "must be \"pass\" or \"fail\"";
     const std::string& v = n.as_string()->get();
@@ -83,6 +101,7 @@ const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
         {"server", "host", Text(&Settings::serverHost)},
         {"server", "port", ApplyPort},
+        {"server", "fallbacks", ApplyFallbacks},
         {"web", "probe_url", Text(&Settings::probeUrl)},
         {"web", "host", Text(&Settings::webHost)},
         {"links", "terms", LinkText(&LinkSettings::terms)},

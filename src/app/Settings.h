@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace app {
@@ -27,6 +29,9 @@ struct Settings {
     // [server]
     std::string serverHost = "127.0.0.1";
     int serverPort = 9933;
+    // Further servers (nodes of the same cluster) tried in this order when the one above cannot be
+    // reached: "HOST:PORT" entries of [server] fallbacks.
+    std::vector<std::pair<std::string, int>> serverFallbacks;
     // [web]
     std::string probeUrl = "http://127.0.0.1:9980/health";  // reachability probe
     std::string webHost = "http://127.0.0.1:9980";          // the maker's web host (banners, pages)
