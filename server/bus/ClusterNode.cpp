@@ -1,5 +1,6 @@
 #include "server/bus/ClusterNode.h"
 
+#include <algorithm>
 #include <asio/post.hpp>
 #include <charconv>
 
@@ -26,7 +27,7 @@ gs::Expected<void, std::string> ClusterNode::Start(const std::vector<std::string
     // Nodes the store knows but that are silent from the start count as seen now: they get the whole dead
     // interval to speak up before they are reaped.
     for (const std::string& node : known) {
-        if (node != options_.node) peers_[node] = Peer{started_, false};
+        if (node != options_.node) peers_[node] = Peer{started_, false, false};
     }
     if (auto subscribed = bus_->Subscribe(kAlive, [this](const std::string&, const std::string& p) { OnAlive(p); });
         !subscribed) {
@@ -36,7 +37,8 @@ gs::Expected<void, std::string> ClusterNode::Start(const std::vector<std::string
         !subscribed) {
         return subscribed;
     }
-    net_.onLoggedIn = [this](const std::string& name) {
+    net_.onLoggedIn = [this](const std::string& name, net::Session& session, const std::string& password) {
+        if (onLogin && onLogin(name, session, password)) return;
         const int64_t at = NowMs();
         loginTimes_[name] = at;
         bus_->Publish(kLogin, std::to_string(at) + " " + options_.node + " " + name);
@@ -77,8 +79,10 @@ void ClusterNode::OnAlive(const std::string& node) {
     Peer& peer = peers_[node];
     if (peer.reaping) {
         net::LogInfo("cluster: node " + node + " is back");
+    } else if (!peer.heard) {
+        net::LogInfo("cluster: node " + node + " joined");
     }
-    peer = Peer{now, false};
+    peer = Peer{now, false, true};
 }
 
 void ClusterNode::Check() {
@@ -91,6 +95,7 @@ void ClusterNode::Check() {
             net::LogWarn("cluster: node " + node + " silent for " +
                          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - peer.lastSeen).count()) +
                          " ms: dead");
+            if (onNodeDead) onNodeDead(node);
             Reap(node);
         }
     }
@@ -98,6 +103,15 @@ void ClusterNode::Check() {
     for (auto it = loginTimes_.begin(); it != loginTimes_.end();) {
         it = net_.FindLoggedIn(it->first) == nullptr ? loginTimes_.erase(it) : std::next(it);
     }
+}
+
+std::vector<std::string> ClusterNode::LiveNodes() const {
+    std::vector<std::string> live{options_.node};
+    for (const auto& [node, peer] : peers_) {
+        if (!peer.reaping) live.push_back(node);
+    }
+    std::sort(live.begin(), live.end());
+    return live;
 }
 
 void ClusterNode::Reap(const std::string& dead) {

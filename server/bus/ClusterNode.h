@@ -50,14 +50,23 @@ class ClusterNode {
     void Stop();
 
     const std::string& Name() const { return options_.node; }
+    Bus& GetBus() { return *bus_; }
     // Called after a reaping this node won, with the dead node's name and what was refunded.
     std::function<void(const std::string& dead, const store::Reaping& reaping)> onReaped;
+    // Called for every local login first; true: it is a relay's own login, not the player's (it takes
+    // no session over).
+    std::function<bool(const std::string& name, net::Session& session, const std::string& password)> onLogin;
+    // The nodes alive as this node sees them (itself included), sorted by name.
+    std::vector<std::string> LiveNodes() const;
+    // Called when a node is found dead (before its games are refunded).
+    std::function<void(const std::string& dead)> onNodeDead;
 
   private:
     using Clock = std::chrono::steady_clock;
     struct Peer {
         Clock::time_point lastSeen;
         bool reaping = false;  // declared dead; claimed or being claimed
+        bool heard = false;    // a heartbeat of it arrived (not only listed by the store)
     };
 
     void Beat();

@@ -112,19 +112,28 @@ DbResult<std::vector<RefundedGame>> RefundOpenPots(Store& store, std::string_vie
     return refunded;
 }
 
-DbResult<std::vector<RefundedGame>> RegisterNode(Store& store, std::string_view node, std::string_view message,
-                                                 int64_t now) {
+DbResult<NodeStart> RegisterNode(Store& store, std::string_view node, std::string_view message, int64_t now) {
     Transaction txn(store.Db());
     if (!txn.Began()) return gs::MakeUnexpected(txn.BeginError());
     auto upsert = store.Db().Prepare(
-        "INSERT INTO cluster_nodes(name, started_at) VALUES(?1, ?2) ON CONFLICT(name) DO UPDATE SET "
-        "started_at = excluded.started_at, reaped_by = '', reaped_at = 0");
+        "INSERT INTO cluster_nodes(name, number, started_at) VALUES(?1, (SELECT COALESCE(MAX(number), 0) + 1 "
+        "FROM cluster_nodes), ?2) ON CONFLICT(name) DO UPDATE SET started_at = excluded.started_at, "
+        "reaped_by = '', reaped_at = 0");
     if (!upsert) return gs::MakeUnexpected(upsert.Error());
     if (auto ran = upsert->Bind(1, node).Bind(2, now).Run(); !ran) return gs::MakeUnexpected(ran.Error());
+    auto number = store.Db().Prepare("SELECT number FROM cluster_nodes WHERE name = ?1");
+    if (!number) return gs::MakeUnexpected(number.Error());
+    number->Bind(1, node);
+    if (auto row = number->Step(); !row || !*row) {
+        return gs::MakeUnexpected(row ? DbError{"node row missing"} : row.Error());
+    }
+    NodeStart start;
+    start.number = number->Int(0);
     auto refunded = RefundAll(store, GameIdPrefix(node), message, now);
-    if (!refunded) return refunded;
+    if (!refunded) return gs::MakeUnexpected(refunded.Error());
+    start.refunds = std::move(*refunded);
     if (auto committed = txn.Commit(); !committed) return gs::MakeUnexpected(committed.Error());
-    return refunded;
+    return start;
 }
 
 DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_view byNode,

@@ -33,9 +33,14 @@ struct RefundedGame {
 DbResult<std::vector<RefundedGame>> RefundOpenPots(Store& store, std::string_view gamePrefix,
                                                    std::string_view message, int64_t now);
 
-// A node starts: it is recorded as alive, and the open pots of its own earlier run (a crash, a kill) are
-// refunded.
-DbResult<std::vector<RefundedGame>> RegisterNode(Store& store, std::string_view node, std::string_view message,
+struct NodeStart {
+    int64_t number = 0;                 // the node's own number, kept across restarts
+    std::vector<RefundedGame> refunds;  // games of its earlier run
+};
+
+// A node starts: it is recorded as alive (with a number of its own on its first start), and the open
+// pots of its own earlier run (a crash, a kill) are refunded.
+DbResult<NodeStart> RegisterNode(Store& store, std::string_view node, std::string_view message,
                                                  int64_t now);
 
 struct Reaping {

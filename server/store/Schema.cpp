@@ -156,11 +156,12 @@ CREATE INDEX notices_account ON notices(account_id, id);
 CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
 )sql";
 
-// The nodes of a cluster sharing the store: when each last started and which survivor refunded its games
-// after it died (empty while it lives). The index finds a game's ledger transactions by its id.
+// The nodes of a cluster sharing the store: a number of its own (1, 2, …; the range of its user and room
+// ids), when it last started, and which survivor refunded its games after it died (empty while it lives). The index finds a game's ledger transactions by its id.
 constexpr std::string_view kClusterNodes = R"sql(
 CREATE TABLE cluster_nodes (
     name TEXT PRIMARY KEY,
+    number INTEGER NOT NULL DEFAULT 0,
     started_at INTEGER NOT NULL,
     reaped_by TEXT NOT NULL DEFAULT '',
     reaped_at INTEGER NOT NULL DEFAULT 0

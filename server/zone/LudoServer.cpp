@@ -56,15 +56,17 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     }
     UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
     std::vector<std::string> knownNodes;
+    int64_t nodeNumber = 0;
     if (!settings.nodeName.empty()) {
         // Whatever this node left running when it last stopped without paying out is refunded now.
         auto registered = store::RegisterNode(**store, settings.nodeName, kNodeFaultNotice, clock());
         if (!registered) {
             return gs::MakeUnexpected("cannot register node " + settings.nodeName + ": " + registered.Error().message);
         }
-        if (!registered->empty()) {
-            net::LogWarn("refunded " + std::to_string(registered->size()) + " game(s) this node left running");
+        if (!registered->refunds.empty()) {
+            net::LogWarn("refunded " + std::to_string(registered->refunds.size()) + " game(s) this node left running");
         }
+        nodeNumber = registered->number;
         auto live = store::LiveNodes(**store);
         if (!live) {
             return gs::MakeUnexpected("cannot read the cluster's nodes: " + live.Error().message);
@@ -79,6 +81,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     server->io_ = std::make_unique<asio::io_context>(1);
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
     server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s));
+    if (nodeNumber > 0) {
+        // Each node gives out user and room ids of a range of its own, so that a player relayed to
+        // another node's room keeps one id everywhere.
+        server->net_->SetIdBase(static_cast<int32_t>((nodeNumber % 127) << 24));
+    }
     server->http_ = std::make_unique<http::HttpServer>(*server->io_);
     if (s.paymentGateway == "sandbox") {
         server->payments_ = std::make_unique<http::PaymentSandbox>();
@@ -107,6 +114,13 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         server->cluster_ = std::make_unique<bus::ClusterNode>(*server->io_, *server->net_, *server->worker_,
                                                               std::move(*bus), std::move(cluster));
         server->knownNodes_ = std::move(knownNodes);
+        const std::string ludoZone = s.zones.empty() ? std::string() : s.zones.front().name;
+        std::string zoneName;
+        for (const ZoneSetting& z : s.zones) {
+            if (z.commands && zoneName.empty()) zoneName = z.name;
+        }
+        server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
+                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
     }
     return server;
 }
@@ -138,6 +152,9 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto started = cluster_->Start(knownNodes_); !started) {
             return gs::MakeUnexpected(started.Error());
         }
+        if (auto relaying = relay_->Start(port_); !relaying) {
+            return gs::MakeUnexpected(relaying.Error());
+        }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
     }
     return {};
@@ -161,6 +178,9 @@ void LudoServer::RequestStop() {
         stopRequested_ = true;
         net::LogInfo("stopping");
         http_->Close();
+        if (relay_) {
+            relay_->Stop();
+        }
         if (cluster_) {
             cluster_->Stop();
         }

@@ -165,6 +165,33 @@ class ClusterTest : public ::testing::Test {
         }
         return true;
     }
+    // True once the champion holds the prize of a pot of two 1-rupee fees less 10 % (1.80) and the other
+    // player has lost the fee; false when that is not so within a few seconds.
+    bool WaitSettled(const Account& champion, const Account& other) {
+        auto settled = [&] { return Total(champion.id) == kStart - 100 + 180 && Total(other.id) == kStart - 100; };
+        const auto deadline = Clock::now() + 5s;
+        while (!settled() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return settled();
+    }
+    // Waits until every started node has heard every other one.
+    bool AllNodesMet() {
+        const auto deadline = Clock::now() + 20s;
+        for (;;) {
+            bool met = true;
+            for (const Node& node : nodes_) {
+                const std::string log = node.Log();
+                for (const Node& other : nodes_) {
+                    if (&other != &node && log.find("cluster: node " + other.name + " joined") == std::string::npos &&
+                        log.find("node " + other.name + " is back") == std::string::npos) {
+                        met = false;
+                    }
+                }
+            }
+            if (met) return true;
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
     // Deposit plus winnings as the node the player is connected to tells it ("ud"), in paise.
     int64_t BalanceSeenBy(ScriptedPlayer& player) {
@@ -194,6 +221,33 @@ class ClusterTest : public ::testing::Test {
     int nextPhone_ = 0;
 };
 
+TEST_F(ClusterTest, TwoPlayersOnTwoNodesAreMatchedIntoOneRoomAndPlayItToTheEnd) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA0");
+    Account b = NewAccount("ClusterB0");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const std::string room = QuickTable(pa);
+    ASSERT_FALSE(room.empty());
+    ASSERT_EQ(QuickTable(pb), room) << "one room for the same table, whichever node was asked";
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
+        << "the game did not end";
+    EXPECT_EQ(pa.Last("winner")->GetUtfStringArray("username").ValueOr({}),
+              pb.Last("winner")->GetUtfStringArray("username").ValueOr({}));
+    const bool aWon = WaitSettled(a, b);
+    ASSERT_TRUE(aWon || WaitSettled(b, a)) << Total(a.id) << " " << Total(b.id);
+    // Each player's own node shows its balance, prize included.
+    EXPECT_EQ(BalanceSeenBy(pa), Total(a.id));
+    EXPECT_EQ(BalanceSeenBy(pb), Total(b.id));
+    const bool bridged = alpha.Log().find("bridged") != std::string::npos || beta.Log().find("bridged") != std::string::npos;
+    EXPECT_TRUE(bridged) << "one of the players was relayed to the other node's room";
+}
+
 TEST_F(ClusterTest, AGamePlayedOnOneNodePaysAPrizeThatAnotherNodeShows) {
     Node& alpha = StartNode("alpha");
     Node& beta = StartNode("beta");
@@ -208,21 +262,15 @@ TEST_F(ClusterTest, AGamePlayedOnOneNodePaysAPrizeThatAnotherNodeShows) {
     ASSERT_TRUE(pb.Join(room));
     ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
         << "the game did not end";
-    const auto names = pa.Last("winner")->GetUtfStringArray("username").ValueOr({});
-    ASSERT_FALSE(names.empty());
-    const Account& champion = names[0] == a.name ? a : b;
-    const Account& other = names[0] == a.name ? b : a;
-    // A pot of two 1-rupee fees less 10 %: 1.80 to the winner.
-    auto settled = [&] { return Total(champion.id) == kStart - 100 + 180 && Total(other.id) == kStart - 100; };
-    const auto deadline = Clock::now() + 10s;
-    while (!settled() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(settled()) << Total(champion.id) << " " << Total(other.id);
+    const bool aWon = WaitSettled(a, b);
+    ASSERT_TRUE(aWon || WaitSettled(b, a)) << Total(a.id) << " " << Total(b.id);
+    const Account& champion = aWon ? a : b;
 
     // The winner signs in on the other node with the same token: that node shows the prize, and the first
     // node closes its older session.
     ScriptedPlayer& again = Connect(champion, beta);
     EXPECT_EQ(BalanceSeenBy(again), kStart - 100 + 180);
-    ScriptedPlayer& first = champion.name == a.name ? pa : pb;
+    ScriptedPlayer& first = aWon ? pa : pb;
     auto disconnect = first.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::Disconnect); });
     ASSERT_TRUE(disconnect) << "the older session on the other node is closed";
     EXPECT_EQ(disconnect->params.GetUtfString("reason").ValueOr(""), "duplicate_login");
@@ -245,31 +293,51 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 10s))
         << "both fees are in the pot";
 
-    alpha.process->Stop(SIGKILL);
+    // The room's node is the one named in the game's id (the table's home, not always the node the
+    // players reached).
+    auto game = store_->Db().Prepare("SELECT order_id FROM ledger_txns WHERE kind = 'game_entry' AND account = ?1");
+    ASSERT_TRUE(game);
+    game->Bind(1, a.id);
+    auto row = game->Step();
+    ASSERT_TRUE(row && *row);
+    const std::string gameId = game->Text(0);
+    Node* home = nullptr;
+    std::vector<Node*> survivors;
+    for (Node& node : nodes_) {
+        (gameId.rfind(store::GameIdPrefix(node.name), 0) == 0 ? home : survivors.emplace_back(&node)) = &node;
+    }
+    ASSERT_NE(home, nullptr) << gameId;
+    ASSERT_EQ(survivors.size(), 2u);
+
+    home->process->Stop(SIGKILL);
     const auto killed = Clock::now();
     auto refunded = [&] { return Total(a.id) == kStart && Total(b.id) == kStart; };
     while (!refunded() && Clock::now() - killed < 20s) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(refunded()) << Total(a.id) << " " << Total(b.id);
-    std::cerr << "refunded " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count()
-              << " ms after the kill\n";
+    std::cerr << "node " << home->name << " killed; both fees refunded "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count() << " ms later\n";
     // Let both survivors finish their attempts before counting.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Refunds(a.id), 1);
     EXPECT_EQ(Refunds(b.id), 1);
     EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
-    auto reaper = store_->Db().Prepare("SELECT reaped_by FROM cluster_nodes WHERE name = 'alpha'");
-    ASSERT_TRUE(reaper && *reaper->Step());
+    auto reaper = store_->Db().Prepare("SELECT reaped_by FROM cluster_nodes WHERE name = ?1");
+    ASSERT_TRUE(reaper);
+    reaper->Bind(1, home->name);
+    ASSERT_TRUE(*reaper->Step());
     const std::string by = reaper->Text(0);
-    EXPECT_TRUE(by == "beta" || by == "gamma") << by;
-    const int claims = (beta.Log().find("refunded 1 running game(s) of node alpha") != std::string::npos ? 1 : 0) +
-                       (gamma.Log().find("refunded 1 running game(s) of node alpha") != std::string::npos ? 1 : 0);
+    EXPECT_TRUE(by == survivors[0]->name || by == survivors[1]->name) << by;
+    int claims = 0;
+    for (Node* node : survivors) {
+        claims += node->Log().find("refunded 1 running game(s) of node " + home->name) != std::string::npos ? 1 : 0;
+    }
     EXPECT_EQ(claims, 1) << "one survivor refunds";
     auto notices = store::NoticesOf(store_->Db(), a.id, 10);
     ASSERT_TRUE(notices);
     EXPECT_EQ(notices->size(), 1u) << "the player is told why the game stopped";
 
     // The players come back through a survivor and see their whole balance.
-    ScriptedPlayer& back = Connect(a, beta);
+    ScriptedPlayer& back = Connect(a, *survivors[0]);
     EXPECT_EQ(BalanceSeenBy(back), kStart);
 }
 

@@ -111,7 +111,8 @@ TEST_P(NodesTest, ANodeRestartingRefundsItsOwnEarlierGamesAndCanBeReapedAgain) {
     Enter(GameIdPrefix("gamma") + "1-r-a", 700);
     auto restarted = RegisterNode(*store_, "gamma", kMessage, kNow + 10);
     ASSERT_TRUE(restarted);
-    ASSERT_EQ(restarted->size(), 1u);
+    ASSERT_EQ(restarted->refunds.size(), 1u);
+    EXPECT_EQ(restarted->number, 3) << "the number of its first start";
     EXPECT_EQ(Total(alice_), 10000);
     Enter(GameIdPrefix("gamma") + "2-r-b", 200);
     auto reaped = ReapNode(*store_, "gamma", "alpha", kMessage, kNow + 20);
@@ -137,6 +138,13 @@ TEST_P(NodesTest, TwoSurvivorsRacingRefundEachPotOnce) {
     EXPECT_EQ(Total(alice_), 10000);
     EXPECT_EQ(Total(bob_), 10000);
     EXPECT_EQ(*store_->Money().BalanceOf(0, Purse::Pot), 0);
+}
+
+TEST_P(NodesTest, EveryNodeHasANumberOfItsOwn) {
+    auto delta = RegisterNode(*store_, "delta", kMessage, kNow);
+    ASSERT_TRUE(delta);
+    EXPECT_EQ(delta->number, 4);
+    EXPECT_EQ(RegisterNode(*store_, "alpha", kMessage, kNow + 1)->number, 1);
 }
 
 TEST(NodeNamesTest, NamesCannotMakeOnePrefixTheStartOfAnother) {
