@@ -457,7 +457,9 @@ int main(int argc, char** argv) {
             cluster = {"--store", storeUrl, "--node", "n" + std::to_string(n + 1), "--bus", busUrl};
         }
         uint16_t nodePort = 0;
-        pid_t nodePid = StartServer(binary, dataDir / ("n" + std::to_string(n + 1)), nodePort, cluster);
+        // One server reads the seeded SQLite file in the data folder; nodes share the PostgreSQL store.
+        const fs::path nodeDir = nodes > 1 ? dataDir / ("n" + std::to_string(n + 1)) : dataDir;
+        pid_t nodePid = StartServer(binary, nodeDir, nodePort, cluster);
         if (nodePid < 0) {
             for (pid_t p : pids) ::kill(p, SIGTERM);
             return 1;
