@@ -376,7 +376,21 @@ void Relay::OnNodeDead(const std::string& node) {
     for (const auto& [bridge, out] : outbound_) {
         if (out.home == node) outboundToDead.push_back(bridge);
     }
-    for (uint64_t bridge : outboundToDead) CloseOutbound(bridge, false);
+    for (uint64_t bridge : outboundToDead) {
+        // The player's room went with its node: the player is told it left the room, as when a room
+        // closes, and stays connected here, in the lobby (the store refunds the fees).
+        Outbound& out = outbound_[bridge];
+        auto session = out.session.lock();
+        if (session && session->IsOpen() && session->GetUser() != nullptr) {
+            for (int32_t room : out.roomIds) {
+                gs::Params exit;
+                exit.SetInt("r", room).SetInt("uid", session->GetUser()->Id()).SetUtfString("un",
+                                                                                           session->GetUser()->Name());
+                session->Send(ServerOp::UserExitRoom, exit);
+            }
+        }
+        CloseOutbound(bridge, false);
+    }
 }
 
 }  // namespace server::bus

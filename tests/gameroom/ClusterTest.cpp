@@ -332,6 +332,13 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
         claims += node->Log().find("refunded 1 running game(s) of node " + home->name) != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(claims, 1) << "one survivor refunds";
+    if (home != &alpha) {
+        // The players' own node relayed the room: it tells them they left it and keeps them connected.
+        auto exit = pa.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::UserExitRoom); });
+        ASSERT_TRUE(exit) << "a relayed player is told the room is gone";
+        EXPECT_EQ(exit->params.GetUtfString("un").ValueOr(""), a.name);
+        EXPECT_TRUE(pa.Client().IsConnected());
+    }
     auto notices = store::NoticesOf(store_->Db(), a.id, 10);
     ASSERT_TRUE(notices);
     EXPECT_EQ(notices->size(), 1u) << "the player is told why the game stopped";

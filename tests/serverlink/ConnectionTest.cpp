@@ -77,7 +77,8 @@ TEST_F(ServerLinkTest, ConnectTriesTheFallbacksInOrderAndKeepsTheServerThatAnswe
     ConnectLink();
     EXPECT_EQ(peer.ClientCount(), 2u);
     EXPECT_EQ(LogWith("Connection request sent 127.0.0.1 " + std::to_string(first)).size(), 1u);
-    EXPECT_EQ(LogWith("Connection request sent 127.0.0.1 " + std::to_string(peer.Port())).size(), 2u);
+    EXPECT_EQ(LogWith("Connection request sent 127.0.0.1 " + std::to_string(second)).size(), 1u);
+    EXPECT_EQ(LogWith("Trying the next server").size(), 2u) << "the second connection needed no other server";
 }
 
 TEST_F(ServerLinkTest, ConnectFailsOnceWhenNoServerOfTheListAnswers) {
