@@ -156,8 +156,24 @@ CREATE INDEX notices_account ON notices(account_id, id);
 CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
 )sql";
 
+// The sandbox gateway's own book of orders (it stands in for an outside gateway, which keeps its orders
+// across our restarts), and the index that reconciliation walks: open deposit orders by age.
+constexpr std::string_view kSettlement = R"sql(
+CREATE TABLE sandbox_orders (
+    order_id TEXT PRIMARY KEY,
+    gateway_order_id TEXT NOT NULL,
+    session_id TEXT NOT NULL UNIQUE,
+    amount INTEGER NOT NULL,
+    state TEXT NOT NULL DEFAULT 'pending',
+    created_at INTEGER NOT NULL,
+    decided_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX deposit_orders_open ON deposit_orders(status, created_at);
+)sql";
+
 // The nodes of a cluster sharing the store: a number of its own (1, 2, …; the range of its user and room
-// ids), when it last started, and which survivor refunded its games after it died (empty while it lives). The index finds a game's ledger transactions by its id.
+// ids), when it last started, and which survivor refunded its games after it died (empty while it lives).
+// The index finds a game's ledger transactions by its id.
 constexpr std::string_view kClusterNodes = R"sql(
 CREATE TABLE cluster_nodes (
     name TEXT PRIMARY KEY,
@@ -170,8 +186,8 @@ CREATE INDEX ledger_txns_order ON ledger_txns(order_id);
 )sql";
 
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 5> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices,
-                                                         kClusterNodes};
+constexpr std::array<std::string_view, 6> kMigrations = {kVersion1,    kDeposits,   kWithdrawals,
+                                                         kNotices,     kSettlement, kClusterNodes};
 
 }  // namespace
 
