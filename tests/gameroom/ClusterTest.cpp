@@ -65,6 +65,9 @@ class ClusterTest : public ::testing::Test {
         config = std::regex_replace(config, std::regex("node_dead_milliseconds = \\d+"), "node_dead_milliseconds = 1200");
         config = std::regex_replace(config, std::regex("messages_per_second = \\d+"), "messages_per_second = 100000");
         config = std::regex_replace(config, std::regex("burst = \\d+"), "burst = 100000");
+        // The nodes share one sealing key for identity and payout numbers.
+        config = std::regex_replace(config, std::regex("key_file = \"\""),
+                                    "key_file = \"" + (dir_ / "ludo.key").string() + "\"");
         std::ofstream(dir_ / "ludo-server.toml") << config;
     }
 
