@@ -263,9 +263,6 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
     pid_t pid = ::fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        // The service dies with the test program, even when that one crashes.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
         int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (out >= 0) {
@@ -278,6 +275,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
             if (::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
             if (::chdir("/tmp") != 0) ::_exit(125);
         }
+        // The service dies with the test program, even when that one crashes (set after the change of
+        // user, which clears it).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
