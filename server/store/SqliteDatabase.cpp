@@ -135,8 +135,9 @@ DbResult<std::unique_ptr<DatabaseImpl>> OpenSqlite(const std::string& path) {
     auto db = std::make_unique<SqliteDatabase>(raw);
     // WAL lets readers of other tools look in while the server writes; NORMAL syncs at checkpoints, which
     // keeps commits short and loses at most the last transactions on a power cut, never consistency.
-    if (auto set = db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                            "PRAGMA busy_timeout=5000;");
+    // The busy timeout comes first: switching to WAL waits for another connection's lock like any write.
+    if (auto set = db->Exec("PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                            "PRAGMA foreign_keys=ON;");
         !set) {
         return gs::MakeUnexpected(set.Error());
     }
