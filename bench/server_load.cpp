@@ -4,9 +4,15 @@
 // arrival is the broadcast latency. Reports connections held, frames per second and p50/p99 latency.
 //
 //     bench_server_load --clients 1000 [--seconds 20] [--warmup 5] [--server build/ludo-server]
+//     bench_server_load --clients 3000 --nodes 3
 //
 // The generator runs on one thread; the server runs as a child process (its own open-file limit), started
 // on free ports with a fresh data folder whose accounts and tokens the generator writes beforehand.
+//
+// With --nodes N the server is a cluster of N nodes (a throwaway PostgreSQL store and NATS bus are
+// started): client i connects to node i % N, so a room's players sit on different nodes and all but the
+// room's home node relay it over the bus; the rooms' table kinds (the four-seat classic tables) spread
+// the homes over the nodes. Latency and CPU are reported per node.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gameserver/Codec.h"
@@ -33,6 +40,7 @@
 #include "server/Settings.h"
 #include "server/store/Crypto.h"
 #include "server/store/Store.h"
+#include "tests/support/Services.h"
 
 namespace {
 
@@ -57,6 +65,8 @@ struct Stats {
     bool timeline = false;
     Clock::time_point measureStart;
     std::vector<std::vector<double>> perSecond;
+    // With several nodes: the latencies of the deliveries to each node's clients.
+    std::vector<std::vector<double>> perNode;
 };
 
 struct Room;
@@ -64,8 +74,8 @@ struct Room;
 // One simulated player: its socket, the frames it reads, and the seat it takes.
 class Player : public std::enable_shared_from_this<Player> {
   public:
-    Player(asio::io_context& io, Account account, Stats& stats)
-        : socket_(io), account_(std::move(account)), stats_(stats) {}
+    Player(asio::io_context& io, Account account, Stats& stats, size_t node = 0)
+        : socket_(io), account_(std::move(account)), stats_(stats), node_(node) {}
 
     asio::awaitable<bool> SignIn(tcp::endpoint server, const gs::Params& table);
     asio::awaitable<void> ReadLoop();
@@ -84,6 +94,7 @@ class Player : public std::enable_shared_from_this<Player> {
     tcp::socket socket_;
     Account account_;
     Stats& stats_;
+    size_t node_;  // the node this player is connected to
     gs::FrameReader reader_;
     std::array<uint8_t, 8192> buffer_{};
     std::deque<std::vector<uint8_t>> out_;
@@ -212,6 +223,9 @@ void Player::OnFrame(const gs::Frame& frame) {
             const auto now = Clock::now();
             const double ms = std::chrono::duration<double, std::milli>(now - at).count();
             stats_.latenciesMs.push_back(ms);
+            if (node_ < stats_.perNode.size()) {
+                stats_.perNode[node_].push_back(ms);
+            }
             if (stats_.timeline) {
                 const auto second = static_cast<size_t>(
                     std::chrono::duration_cast<std::chrono::seconds>(now - stats_.measureStart).count());
@@ -317,9 +331,9 @@ bool WriteUncappedSettings(const std::optional<fs::path>& from, const fs::path& 
 }
 
 // Writes the accounts and their tokens straight into the server's store before it starts.
-std::vector<Account> SeedAccounts(const fs::path& dataDir, int count) {
+std::vector<Account> SeedAccounts(const fs::path& dataDir, const std::string& storeUrl, int count) {
     fs::create_directories(dataDir);
-    auto store = server::store::Store::Open((dataDir / "ludo.db").string());
+    auto store = server::store::Store::Open(storeUrl.empty() ? (dataDir / "ludo.db").string() : storeUrl);
     if (!store) {
         std::fprintf(stderr, "cannot create the store: %s\n", store.Error().message.c_str());
         std::exit(1);
@@ -349,7 +363,9 @@ std::vector<Account> SeedAccounts(const fs::path& dataDir, int count) {
     return accounts;
 }
 
-pid_t StartServer(const fs::path& binary, const fs::path& dataDir, uint16_t& port) {
+// `cluster`: "--store URL --node NAME --bus URL" for a node of a cluster, else empty.
+pid_t StartServer(const fs::path& binary, const fs::path& dataDir, uint16_t& port,
+                  const std::vector<std::string>& cluster = {}) {
     int out[2];
     if (::pipe(out) != 0) {
         return -1;
@@ -361,8 +377,13 @@ pid_t StartServer(const fs::path& binary, const fs::path& dataDir, uint16_t& por
         ::close(out[1]);
         const std::string dir = dataDir.string();
         const std::string config = (dataDir / "server.toml").string();
-        ::execl(binary.c_str(), binary.c_str(), "--data-dir", dir.c_str(), "--config", config.c_str(), "--port", "0",
-                "--http-port", "0", "--log-level", "warn", static_cast<char*>(nullptr));
+        std::vector<std::string> args = {binary.string(), "--data-dir", dir, "--config", config, "--port", "0",
+                                         "--http-port", "0", "--log-level", "warn"};
+        args.insert(args.end(), cluster.begin(), cluster.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -400,11 +421,14 @@ int main(int argc, char** argv) {
     int concurrency = 256;
     std::string serverPath;
     bool timeline = false;
+    int nodes = 1;
     app.add_option("--clients", clients, "number of clients (a multiple of 4)")->check(CLI::Range(4, 100000));
     app.add_option("--seconds", seconds, "measured seconds")->check(CLI::Range(1, 3600));
     app.add_option("--warmup", warmup, "seconds of updates before measuring")->check(CLI::Range(0, 600));
     app.add_option("--concurrency", concurrency, "sign-ins in flight while connecting")->check(CLI::Range(1, 10000));
     app.add_option("--server", serverPath, "the ludo-server program (default: beside this program)");
+    app.add_option("--nodes", nodes, "server nodes (more than one: a cluster on PostgreSQL and NATS)")
+        ->check(CLI::Range(1, 16));
     app.add_flag("--timeline", timeline, "print p50, p99 and max latency of every measured second");
     CLI11_PARSE(app, argc, argv);
     clients -= clients % 4;
@@ -430,8 +454,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dataDir = fs::temp_directory_path() / ("ludo-load-" + server::store::RandomToken(6));
+    std::string storeUrl;
+    std::string busUrl;
+    if (nodes > 1) {
+        auto scratch = servicetest::MakeScratchStore(servicetest::StoreKind::Postgres);
+        std::string why = scratch.skipReason;
+        if (why.empty()) busUrl = servicetest::SharedNatsUrl(why);
+        if (!why.empty()) {
+            std::fprintf(stderr, "several nodes need PostgreSQL and NATS: %s\n", why.c_str());
+            return 1;
+        }
+        storeUrl = scratch.location;
+    }
     auto seedStart = Clock::now();
-    std::vector<Account> accounts = SeedAccounts(dataDir, clients);
+    std::vector<Account> accounts = SeedAccounts(dataDir, storeUrl, clients);
     // The repository's settings, with the cap on connections per address lifted: every client comes from
     // 127.0.0.1.
     if (!WriteUncappedSettings(configPath, dataDir / "server.toml")) {
@@ -440,44 +476,84 @@ int main(int argc, char** argv) {
     }
     std::printf("seeded %d accounts in %.1f s\n", clients,
                 std::chrono::duration<double>(Clock::now() - seedStart).count());
-    uint16_t port = 0;
-    pid_t pid = StartServer(binary, dataDir, port);
-    if (pid < 0) {
-        return 1;
+    std::vector<pid_t> pids;
+    std::vector<uint16_t> ports;
+    for (int n = 0; n < nodes; ++n) {
+        std::vector<std::string> cluster;
+        if (nodes > 1) {
+            cluster = {"--store", storeUrl, "--node", "n" + std::to_string(n + 1), "--bus", busUrl};
+        }
+        uint16_t nodePort = 0;
+        // One server reads the seeded SQLite file in the data folder; nodes share the PostgreSQL store.
+        const fs::path nodeDir = nodes > 1 ? dataDir / ("n" + std::to_string(n + 1)) : dataDir;
+        if (nodeDir != dataDir) {
+            // Each node reads the same uncapped settings from its own folder.
+            std::error_code copied;
+            fs::create_directories(nodeDir, copied);
+            fs::copy_file(dataDir / "server.toml", nodeDir / "server.toml", fs::copy_options::overwrite_existing,
+                          copied);
+        }
+        pid_t nodePid = StartServer(binary, nodeDir, nodePort, cluster);
+        if (nodePid < 0) {
+            for (pid_t p : pids) ::kill(p, SIGTERM);
+            return 1;
+        }
+        pids.push_back(nodePid);
+        ports.push_back(nodePort);
     }
+    if (nodes > 1) {
+        // Every node hears the others' heartbeats before the tables are asked for.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    const pid_t pid = pids.front();
 
-    // Four-seat classic tables of the smallest published fee.
-    const server::TableSetting* four = nullptr;
+    // Four-seat classic tables: the smallest published fee, or with several nodes every fee (the rooms'
+    // homes spread over the nodes by table kind).
+    std::vector<const server::TableSetting*> fours;
     for (const auto& t : settings->tables[static_cast<int>(server::TableMode::Classic)]) {
-        if (t.totalPlayer == 4 && (four == nullptr || t.boot < four->boot)) {
-            four = &t;
+        if (t.totalPlayer == 4 && t.boot * 100 <= 10000) {
+            fours.push_back(&t);
         }
     }
-    if (four == nullptr) {
+    std::sort(fours.begin(), fours.end(), [](auto* x, auto* y) { return x->boot < y->boot; });
+    if (fours.empty()) {
         std::fprintf(stderr, "no four-seat classic table in the settings\n");
-        ::kill(pid, SIGTERM);
+        for (pid_t p : pids) ::kill(p, SIGTERM);
         return 1;
     }
-    gs::Params table;
-    table.SetDouble("entryFee", four->boot)
-        .SetInt("totalPlayer", 4)
-        .SetBool("isPrivate", false)
-        .SetBool("isTournament", false)
-        .SetBool("isQuickMode", false)
-        .SetBool("isTurboMode", false)
-        .SetBool("isNinjaMode", false)
-        .SetInt("totalWinnerPlayer", four->totalWinPlayer)
-        .SetDouble("commission", four->commission)
-        .SetUtfString(settings->markerKey, settings->markerValue);
+    if (nodes == 1) {
+        fours.resize(1);
+    }
+    std::vector<gs::Params> tables;
+    for (const server::TableSetting* four : fours) {
+        gs::Params table;
+        table.SetDouble("entryFee", four->boot)
+            .SetInt("totalPlayer", 4)
+            .SetBool("isPrivate", false)
+            .SetBool("isTournament", false)
+            .SetBool("isQuickMode", false)
+            .SetBool("isTurboMode", false)
+            .SetBool("isNinjaMode", false)
+            .SetInt("totalWinnerPlayer", four->totalWinPlayer)
+            .SetDouble("commission", four->commission)
+            .SetUtfString(settings->markerKey, settings->markerValue);
+        tables.push_back(table);
+    }
 
     asio::io_context io(1);
     Stats stats;
     stats.timeline = timeline;
+    stats.perNode.resize(nodes > 1 ? static_cast<size_t>(nodes) : 0);
     std::vector<std::shared_ptr<Player>> players;
-    for (auto& account : accounts) {
-        players.push_back(std::make_shared<Player>(io, account, stats));
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        players.push_back(std::make_shared<Player>(io, accounts[i], stats, i % static_cast<size_t>(nodes)));
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    // Player i: node i % nodes; table kind by its group of four, so that a room's four come from
+    // several nodes.
+    auto endpointOf = [&](size_t i) {
+        return tcp::endpoint(asio::ip::make_address("127.0.0.1"), ports[i % ports.size()]);
+    };
+    auto tableOf = [&](size_t i) -> const gs::Params& { return tables[(i / 4) % tables.size()]; };
     std::unordered_map<std::string, Room> rooms;
     const auto connectStart = Clock::now();
     double connectSeconds = 0;
@@ -491,15 +567,17 @@ int main(int argc, char** argv) {
             asio::steady_timer wake(io, Clock::time_point::max());
             while (next < players.size() || active > 0) {
                 while (next < players.size() && active < static_cast<size_t>(concurrency)) {
-                    auto player = players[next++];
+                    const size_t index = next++;
+                    auto player = players[index];
                     ++active;
                     asio::co_spawn(
                         io,
-                        [&, player]() -> asio::awaitable<void> {
-                            bool ok = co_await player->SignIn(endpoint, table);
+                        [&, player, index]() -> asio::awaitable<void> {
+                            bool ok = co_await player->SignIn(endpointOf(index), tableOf(index));
                             ok ? ++stats.connected : ++stats.failed;
                             if (ok) {
-                                rooms[player->roomName].players.push_back(player);
+                                // Keyed by id: ids are unique across the nodes of a cluster, room names only per node.
+                                rooms[std::to_string(player->roomId)].players.push_back(player);
                                 asio::co_spawn(io, player->ReadLoop(), asio::detached);
                             }
                             --active;
@@ -529,6 +607,7 @@ int main(int argc, char** argv) {
             const auto end = measureFrom + std::chrono::seconds(seconds);
             uint64_t inAtStart = 0, outAtStart = 0;
             double serverCpuAtStart = 0, ownCpuAtStart = 0;
+            std::vector<double> nodeCpuAtStart(pids.size(), 0);
             size_t i = 0;
             while (Clock::now() < end) {
                 if (!stats.measuring && Clock::now() >= measureFrom) {
@@ -537,6 +616,7 @@ int main(int argc, char** argv) {
                     inAtStart = stats.framesIn;
                     outAtStart = stats.framesOut;
                     serverCpuAtStart = CpuSeconds(pid);
+                    for (size_t n = 0; n < pids.size(); ++n) nodeCpuAtStart[n] = CpuSeconds(pids[n]);
                     ownCpuAtStart = CpuSeconds(::getpid());
                 }
                 Room& room = *order[i++ % order.size()];
@@ -579,13 +659,19 @@ int main(int argc, char** argv) {
                 clients, held, in, out, p50, p99, max, samples);
             std::printf("cpu: server %.0f%% of a core, generator %.0f%%; load average %s\n", serverCpu * 100,
                         ownCpu * 100, LoadAverage().c_str());
+            for (size_t n = 0; n < stats.perNode.size(); ++n) {
+                auto& mine = stats.perNode[n];
+                std::printf("node n%zu: %zu deliveries to its clients, p50 %.2f ms, p99 %.2f ms; cpu %.0f%% of a core\n",
+                            n + 1, mine.size(), Percentile(mine, 0.5), Percentile(mine, 0.99),
+                            (CpuSeconds(pids[n]) - nodeCpuAtStart[n]) / seconds * 100);
+            }
             io.stop();
         },
         asio::detached);
     io.run();
 
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    for (pid_t p : pids) ::kill(p, SIGTERM);
+    for (pid_t p : pids) ::waitpid(p, nullptr, 0);
     std::error_code ec;
     fs::remove_all(dataDir, ec);
     return 0;

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -210,6 +211,15 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Text("data_dir", s.dataDir);
     server.Text("key_file", s.keyFile);
 
+    Reader store = root.Sub("store");
+    store.Text("url", s.storeUrl);
+
+    Reader cluster = root.Sub("cluster");
+    cluster.Text("node", s.nodeName);
+    cluster.Text("bus", s.busUrl);
+    cluster.Integer("heartbeat_milliseconds", s.heartbeatMilliseconds, 50, 60000);
+    cluster.Integer("node_dead_milliseconds", s.nodeDeadMilliseconds, 200, 600000);
+
     Reader rate = root.Sub("rate_limit");
     rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);
     rate.Number("burst", s.burst, 1, 1e6);
@@ -355,6 +365,13 @@ void ReadAll(const Reader& root, Settings& s) {
 const char* TableModeName(TableMode mode) {
     static constexpr const char* kNames[] = {"classic", "score", "quick", "turbo", "ninja"};
     return kNames[static_cast<int>(mode)];
+}
+
+std::string Settings::StoreLocation() const {
+    if (!storeUrl.empty()) {
+        return storeUrl;
+    }
+    return (std::filesystem::path(dataDir) / "ludo.db").string();
 }
 
 std::string Settings::HttpBase() const {

@@ -139,6 +139,19 @@ struct Settings {
 
     std::vector<ZoneSetting> zones;
 
+    // [store]: where the data lives. Empty: the SQLite file ludo.db in the data folder; a
+    // "postgresql://…" URI: a PostgreSQL database, the store several nodes share.
+    std::string storeUrl;
+
+    // [cluster]: this node's name and the NATS bus to the other nodes (empty bus: one node on its own).
+    std::string nodeName;
+    std::string busUrl;
+    int heartbeatMilliseconds = 500;  // how often this node tells the others it is alive
+    int nodeDeadMilliseconds = 3000;  // a node silent this long is dead: its games are refunded
+
+    // The store location LudoServer opens: storeUrl, or the SQLite file in dataDir.
+    std::string StoreLocation() const;
+
     // The file these settings were read from (empty: built-in defaults), for parts that read more of it.
     std::string sourceFile;
     // Keys of the file that no setting reads ("server.prot", "zones[1].group"), by name; the server

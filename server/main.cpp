@@ -1,6 +1,9 @@
 // ludo-server: the reference game server of the Ludo client.
 //
 //     ludo-server --data-dir DIR [--port 9933] [--http-port 9980] [--bind 127.0.0.1] [--config FILE]
+//                 [--store postgresql://…] [--node NAME --bus nats://127.0.0.1:4222]
+//
+// With a bus, the server is one node of a cluster sharing a PostgreSQL store (see README, "Several nodes").
 //
 // Prints "listening on HOST:PORT (http HOST:HTTPPORT)" once both ports accept connections, logs to standard
 // error, stops cleanly on SIGINT or SIGTERM and reloads the published tables from the settings on SIGHUP.
@@ -94,11 +97,17 @@ int main(int argc, char** argv) {
     std::optional<uint16_t> port;
     std::optional<uint16_t> httpPort;
     std::optional<std::string> bind;
+    std::optional<std::string> storeUrl;
+    std::optional<std::string> node;
+    std::optional<std::string> busUrl;
     std::string logLevel = "info";
     app.add_option("--data-dir", dataDir, "folder for the database and the OTP file")->required();
     app.add_option("--port", port, "game-server port (0: any free port)");
     app.add_option("--http-port", httpPort, "web port (0: any free port)");
     app.add_option("--bind", bind, "address to listen on");
+    app.add_option("--store", storeUrl, "store: a postgresql:// URI (default: [store] url, else DIR/ludo.db)");
+    app.add_option("--node", node, "this node's name in a cluster");
+    app.add_option("--bus", busUrl, "the cluster's NATS bus, nats://HOST:PORT");
     app.add_option("--config", configPath, "settings file (default: config/ludo-server.toml)");
     app.add_option("--log-level", logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
@@ -146,6 +155,15 @@ int main(int argc, char** argv) {
     }
     if (bind) {
         settings.bind = *bind;
+    }
+    if (storeUrl) {
+        settings.storeUrl = *storeUrl;
+    }
+    if (node) {
+        settings.nodeName = *node;
+    }
+    if (busUrl) {
+        settings.busUrl = *busUrl;
     }
 
     auto created = server::zone::LudoServer::Create(settings);

@@ -9,6 +9,7 @@
 #include "server/game/TableTexts.h"
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
+#include "server/store/Nodes.h"
 
 namespace server::game {
 
@@ -127,7 +128,7 @@ TableConfig GameService::ConfigFor(const std::string& roomName, const gs::Params
     if (settings_.realMoney && !game_.botsWithRealMoney) t.botsActive = false;
     const auto& shares = game_.prizeShares;
     if (t.winners >= 1 && t.winners <= static_cast<int>(shares.size())) t.prizeSharePercent = shares[t.winners - 1];
-    t.gameId = "game-" + std::to_string(UnixNow()) + "-" + roomName + "-" + store::RandomToken(4);
+    t.gameId = store::GameIdPrefix(settings_.nodeName) + std::to_string(UnixNow()) + "-" + roomName + "-" + store::RandomToken(4);
     return t;
 }
 

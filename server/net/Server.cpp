@@ -247,7 +247,19 @@ void Server::LogOut(User& user) {
     user.GetZone().RemoveUser(user);
 }
 
+int32_t Server::UserIdFor(const Session& session) {
+    if (auto preset = presetUserIds_.find(session.RemoteAddress()); preset != presetUserIds_.end()) {
+        const int32_t id = preset->second;
+        presetUserIds_.erase(preset);
+        return id;
+    }
+    return NextUserId();
+}
+
 void Server::OnSessionClosing(Session& session) {
+    if (onSessionClosing) {
+        onSessionClosing(session);
+    }
     if (User* user = session.GetUser()) {
         LogOut(*user);
     }
@@ -310,7 +322,8 @@ asio::awaitable<void> Server::HandleLogin(std::shared_ptr<Session> session, gs::
         session->Send(ServerOp::LoginError, LoginError("Invalid user name", kBadName));
         co_return;
     }
-    LoginRequest request{*zoneName, *userName, frame.params.GetUtfString("pw").ValueOr(""),
+    const std::string password = frame.params.GetUtfString("pw").ValueOr("");
+    LoginRequest request{*zoneName, *userName, password,
                          frame.params.GetParams("p").ValueOr(gs::Params())};
     LoginDecision decision;
     if (ZoneExtension* extension = zone->Extension()) {
@@ -342,6 +355,9 @@ asio::awaitable<void> Server::HandleLogin(std::shared_ptr<Session> session, gs::
     auto user = zone->AddUser(*session, decision);
     session->SetUser(user.get());
     loggedIn_[user->Name()] = user.get();
+    if (onLoggedIn) {
+        onLoggedIn(user->Name(), *session, password);
+    }
     gs::Params ok;
     ok.SetUtfString("zn", zone->Name())
         .SetUtfString("un", user->Name())
@@ -350,11 +366,27 @@ asio::awaitable<void> Server::HandleLogin(std::shared_ptr<Session> session, gs::
     session->Send(ServerOp::LoginOk, ok);
 }
 
+bool Server::DisconnectUser(const std::string& name, const std::string& reason) {
+    User* user = FindLoggedIn(name);
+    if (user == nullptr) {
+        return false;
+    }
+    Session* session = user->GetZone().SessionOf(*user);
+    LogOut(*user);
+    if (session != nullptr) {
+        session->Disconnect(reason);
+    }
+    return true;
+}
+
 asio::awaitable<void> Server::HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame) {
     constexpr uint32_t op = gs::ToWire(ClientOp::Extension);
     User* user = session->GetUser();
     if (user == nullptr) {
         session->SendError(op, "Log in first");
+        co_return;
+    }
+    if (relayFrame && relayFrame(*session, frame)) {
         co_return;
     }
     auto cmd = frame.params.GetUtfString("c");
@@ -400,6 +432,9 @@ void Server::Handle(Session& session, gs::Frame& frame) {
     User* user = session.GetUser();
     if (user == nullptr) {
         session.SendError(op, "Log in first");
+        return;
+    }
+    if (relayFrame && relayFrame(session, frame)) {
         return;
     }
     Zone& zone = user->GetZone();

@@ -58,6 +58,29 @@ class Server {
     // The logged-in user of that name in any zone, or null.
     User* FindLoggedIn(const std::string& name) const;
     int32_t NextUserId() { return nextUserId_++; }
+
+    // ---- Cluster hooks (the bus of a multi-node server uses these; a single node leaves them empty) ----
+    // Called for every login this server accepts, after an older local session of the name was closed,
+    // with the password it carried (a session token; kept in memory only, never logged).
+    std::function<void(const std::string& userName, Session& session, const std::string& password)> onLoggedIn;
+    // Offered every frame of a logged-in session before it is handled here; true: the hook took it (it
+    // is relayed to the node where the player's room lives).
+    std::function<bool(Session& session, const gs::Frame& frame)> relayFrame;
+    // Called when a session starts closing.
+    std::function<void(Session& session)> onSessionClosing;
+    // The next login on the connection from `remoteAddress` gets this user id (a relayed player keeps the
+    // id its own node gave it, so that its client recognizes itself in the room).
+    void PresetUserId(const std::string& remoteAddress, int32_t id) { presetUserIds_[remoteAddress] = id; }
+    // The first user and room ids this server gives out (the nodes of a cluster use ranges of their own).
+    void SetIdBase(int32_t base) {
+        nextUserId_ = base + 1;
+        nextRoomId_ = base + 1;
+    }
+    // The id for a login on this session: its preset id, else the next one.
+    int32_t UserIdFor(const Session& session);
+    // Logs out the user of that name, if logged in here, and disconnects its session with `reason`.
+    // Returns whether there was one.
+    bool DisconnectUser(const std::string& name, const std::string& reason);
     int32_t NextRoomId() { return nextRoomId_++; }
 
     // ---- Called by sessions ----
@@ -86,6 +109,7 @@ class Server {
     Clock::time_point capLogged_;  // the last log line about a refused connection (one a second at most)
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
     std::unordered_map<std::string, User*> loggedIn_;
+    std::unordered_map<std::string, int32_t> presetUserIds_;  // remote address -> user id
     uint64_t nextSessionId_ = 1;
     int32_t nextUserId_ = 1;
     int32_t nextRoomId_ = 1;

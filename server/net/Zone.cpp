@@ -60,7 +60,7 @@ bool Zone::HasGroup(const std::string& group) const { return groups_.contains(gr
 
 std::shared_ptr<User> Zone::AddUser(Session& session, const LoginDecision& decision) {
     auto user = std::make_shared<User>();
-    user->id_ = server_.NextUserId();
+    user->id_ = server_.UserIdFor(session);
     user->name_ = decision.userName;
     user->guest_ = decision.guest;
     user->accountId_ = decision.accountId;

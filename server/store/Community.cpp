@@ -15,7 +15,7 @@ DbResult<std::vector<RankedPlayer>> RankPlayers(Database& db, TxnKind kind, int6
         "JOIN ledger_accounts la ON la.id = e.ledger_account JOIN accounts a ON a.id = la.owner "
         "WHERE t.kind = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 AND la.purse IN ('deposit', 'winnings') "
         "AND a.is_test = 0 AND a.is_admin = 0 "
-        "GROUP BY a.id HAVING total > 0 ORDER BY total DESC, reached ASC, a.id ASC LIMIT ?4");
+        "GROUP BY a.id HAVING SUM(e.amount) > 0 ORDER BY total DESC, reached ASC, a.id ASC LIMIT ?4");
     if (!select) {
         return gs::MakeUnexpected(select.Error());
     }

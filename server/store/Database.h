@@ -1,8 +1,13 @@
 #pragma once
 
-// A thin SQLite layer: one connection, prepared statements with bound values, transactions that roll back
-// unless committed, and schema migrations numbered by PRAGMA user_version. Errors are values; nothing
-// here throws. A Database belongs to one thread at a time (the store's worker thread).
+// A thin SQL layer with two back ends: SQLite (one file, the embedded default) and PostgreSQL (a shared
+// server, for several nodes). One connection, prepared statements with bound values, transactions that
+// roll back unless committed, and schema migrations numbered by the stored schema version. Errors are
+// values; nothing here throws. A Database belongs to one thread at a time (the store's worker thread).
+//
+// SQL is written once, in the SQLite dialect the migrations use ("?1" parameters, INTEGER PRIMARY KEY
+// rowids, BLOB, INSERT OR IGNORE, ON CONFLICT upserts); the PostgreSQL back end translates it (see
+// SqlDialect.h). Integers are 64-bit on both.
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +18,6 @@
 
 #include "platform/gameserver/Expected.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace server::store {
 
 struct DbError {
@@ -25,10 +27,16 @@ struct DbError {
 template <class T>
 using DbResult = gs::Expected<T, DbError>;
 
+enum class DbBackend : uint8_t { Sqlite, Postgres };
+
+// A back end's prepared statement (SqliteDatabase.cpp, PostgresDatabase.cpp).
+class StatementImpl;
+class DatabaseImpl;
+
 class Statement {
   public:
-    Statement() = default;
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement();
+    explicit Statement(std::unique_ptr<StatementImpl> impl);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -52,35 +60,44 @@ class Statement {
     bool IsNull(int column) const;
 
   private:
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<StatementImpl> impl_;
 };
 
 class Database {
   public:
-    // Opens (creating when missing) the file, in WAL mode with foreign keys on.
-    static DbResult<std::unique_ptr<Database>> Open(const std::string& path);
+    // Opens the store at LOCATION: a "postgresql://…" (or "postgres://…") connection URI, or else the path
+    // of a SQLite file, created when missing, in WAL mode with foreign keys on.
+    static DbResult<std::unique_ptr<Database>> Open(const std::string& location);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    DbBackend Backend() const;
+
     DbResult<Statement> Prepare(std::string_view sql);
     // Runs one or more statements without parameters.
     DbResult<void> Exec(std::string_view sql);
+    // The rowid of the last row this connection inserted into a table with an INTEGER PRIMARY KEY.
     int64_t LastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE of this connection.
     int Changes() const;
 
-    // Applies migrations[i] for every i at or above the stored user_version, each in its own transaction
-    // that also stores the new version, so a crash leaves the schema at a whole step.
+    // Applies migrations[i] for every i at or above the stored schema version, each in its own transaction
+    // that also stores the new version, so a crash leaves the schema at a whole step. Nodes that start at
+    // once on a shared store apply each step once (the write transaction serializes them).
     DbResult<void> Migrate(std::span<const std::string_view> migrations);
     DbResult<int64_t> SchemaVersion();
 
   private:
-    explicit Database(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
+    friend class Transaction;
+    explicit Database(std::unique_ptr<DatabaseImpl> impl);
+    std::unique_ptr<DatabaseImpl> impl_;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back in the destructor unless Commit() succeeded.
+// Begins a write transaction on construction; rolls back in the destructor unless Commit() succeeded.
+// Write transactions of every connection to the store run one at a time (SQLite: BEGIN IMMEDIATE;
+// PostgreSQL: a transaction-scoped advisory lock shared by every node), so a balance read inside one
+// still holds when its debit is written.
 class Transaction {
   public:
     explicit Transaction(Database& db);

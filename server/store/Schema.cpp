@@ -171,8 +171,23 @@ CREATE TABLE sandbox_orders (
 CREATE INDEX deposit_orders_open ON deposit_orders(status, created_at);
 )sql";
 
+// The nodes of a cluster sharing the store: a number of its own (1, 2, …; the range of its user and room
+// ids), when it last started, and which survivor refunded its games after it died (empty while it lives).
+// The index finds a game's ledger transactions by its id.
+constexpr std::string_view kClusterNodes = R"sql(
+CREATE TABLE cluster_nodes (
+    name TEXT PRIMARY KEY,
+    number INTEGER NOT NULL DEFAULT 0,
+    started_at INTEGER NOT NULL,
+    reaped_by TEXT NOT NULL DEFAULT '',
+    reaped_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ledger_txns_order ON ledger_txns(order_id);
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 5> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices, kSettlement};
+constexpr std::array<std::string_view, 6> kMigrations = {kVersion1,    kDeposits,   kWithdrawals,
+                                                         kNotices,     kSettlement, kClusterNodes};
 
 }  // namespace
 

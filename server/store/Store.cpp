@@ -1,7 +1,5 @@
 #include "server/store/Store.h"
 
-#include <sqlite3.h>
-
 #include "server/store/Crypto.h"
 #include "server/store/Schema.h"
 

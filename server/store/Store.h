@@ -1,8 +1,8 @@
 #pragma once
 
 // The server's persistent data: accounts, their devices, session tokens and one-time-password challenges,
-// and the money ledger. One Store owns one SQLite connection and is used from one thread (the worker of
-// StoreWorker); every call is a short transaction so that no caller waits long.
+// and the money ledger. One Store owns one database connection (SQLite or PostgreSQL) and is used from
+// one thread (the worker of StoreWorker); every call is a short transaction so that no caller waits long.
 //
 // Secrets are never stored: session tokens and OTP codes are kept as SHA-256 digests (OTPs salted per
 // challenge) and compared in constant time.
@@ -101,7 +101,8 @@ struct TokenPolicy {
 
 class Store {
   public:
-    // Opens or creates DIR's database file and brings its schema up to date.
+    // Opens the store at LOCATION (a SQLite file, created when missing, or a "postgresql://…" URI) and
+    // brings its schema up to date.
     static DbResult<std::unique_ptr<Store>> Open(const std::string& path);
 
     Database& Db() { return *db_; }

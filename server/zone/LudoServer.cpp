@@ -11,10 +11,15 @@
 #include "server/net/Log.h"
 #include "server/store/AtRest.h"
 #include "server/store/Crypto.h"
+#include "server/store/Nodes.h"
 
 namespace server::zone {
 
 namespace {
+
+// The notice a player gets when a game of theirs was stopped by a node's fault and its fees refunded.
+constexpr const char* kNodeFaultNotice =
+    "A server fault stopped your game. Your entry fee has been refunded to your wallet.";
 
 net::NetConfig NetConfigOf(const Settings& s) {
     net::NetConfig c;
@@ -52,14 +57,23 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (auto folder = store::MakePrivateFolder(settings.dataDir); !folder) {
         return gs::MakeUnexpected(folder.Error());
     }
-    const std::string dbPath = (std::filesystem::path(settings.dataDir) / "ludo.db").string();
-    for (const std::string& file : {dbPath, dbPath + "-wal", dbPath + "-shm"}) {
-        if (file != dbPath && !std::filesystem::exists(file)) continue;
-        if (auto made = store::MakePrivateFile(file); !made) {
-            return gs::MakeUnexpected(made.Error());
+    if (!settings.busUrl.empty() && !store::IsValidNodeName(settings.nodeName)) {
+        return gs::MakeUnexpected(std::string(
+            "a node of a cluster needs a name (--node): 1 to 32 letters, digits or '_', starting with a letter"));
+    }
+    if (!settings.nodeName.empty() && !store::IsValidNodeName(settings.nodeName)) {
+        return gs::MakeUnexpected("invalid node name \"" + settings.nodeName + "\"");
+    }
+    if (settings.storeUrl.empty()) {
+        const std::string dbPath = (std::filesystem::path(settings.dataDir) / "ludo.db").string();
+        for (const std::string& file : {dbPath, dbPath + "-wal", dbPath + "-shm"}) {
+            if (file != dbPath && !std::filesystem::exists(file)) continue;
+            if (auto made = store::MakePrivateFile(file); !made) {
+                return gs::MakeUnexpected(made.Error());
+            }
         }
     }
-    auto store = store::Store::Open(dbPath);
+    auto store = store::Store::Open(settings.StoreLocation());
     if (!store) {
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
     }
@@ -78,12 +92,31 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (*sealed > 0) {
         net::LogInfo("sealed " + std::to_string(*sealed) + " identity and payout numbers stored in plain text");
     }
+    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    std::vector<std::string> knownNodes;
+    int64_t nodeNumber = 0;
+    if (!settings.nodeName.empty()) {
+        // Whatever this node left running when it last stopped without paying out is refunded now.
+        auto registered = store::RegisterNode(**store, settings.nodeName, kNodeFaultNotice, clock());
+        if (!registered) {
+            return gs::MakeUnexpected("cannot register node " + settings.nodeName + ": " + registered.Error().message);
+        }
+        if (!registered->refunds.empty()) {
+            net::LogWarn("refunded " + std::to_string(registered->refunds.size()) + " game(s) this node left running");
+        }
+        nodeNumber = registered->number;
+        auto live = store::LiveNodes(**store);
+        if (!live) {
+            return gs::MakeUnexpected("cannot read the cluster's nodes: " + live.Error().message);
+        }
+        knownNodes = std::move(*live);
+    }
     std::unique_ptr<LudoServer> server(new LudoServer());
     server->settings_ = std::move(settings);
     const Settings& s = server->settings_;
-    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
-    // No table runs yet: money still in a pot belongs to a game that a crash interrupted.
-    if (game::RefundInterruptedGames(**store, clock()) < 0) {
+    // No table runs yet: money still in a pot belongs to a game that a crash interrupted. A node of a
+    // cluster must not touch the pots of the other nodes' running games: it refunded its own above.
+    if (s.nodeName.empty() && game::RefundInterruptedGames(**store, clock()) < 0) {
         return gs::MakeUnexpected(std::string("cannot refund the fees of interrupted games"));
     }
     std::unique_ptr<http::PaymentSandbox> payments;
@@ -99,6 +132,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     server->io_ = std::make_unique<asio::io_context>(1);
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
     server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s));
+    if (nodeNumber > 0) {
+        // Each node gives out user and room ids of a range of its own, so that a player relayed to
+        // another node's room keeps one id everywhere.
+        server->net_->SetIdBase(static_cast<int32_t>((nodeNumber % 127) << 24));
+    }
     server->http_ = std::make_unique<http::HttpServer>(*server->io_);
     if (payments) {
         server->payments_ = std::move(payments);
@@ -127,6 +165,28 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
+    }
+    if (!s.busUrl.empty()) {
+        auto bus = bus::Bus::Connect(s.busUrl, s.nodeName, server->io_->get_executor());
+        if (!bus) {
+            return gs::MakeUnexpected(bus.Error());
+        }
+        bus::ClusterOptions cluster;
+        cluster.node = s.nodeName;
+        cluster.heartbeat = std::chrono::milliseconds(s.heartbeatMilliseconds);
+        cluster.dead = std::chrono::milliseconds(s.nodeDeadMilliseconds);
+        cluster.unixNow = clock;
+        cluster.refundNotice = kNodeFaultNotice;
+        server->cluster_ = std::make_unique<bus::ClusterNode>(*server->io_, *server->net_, *server->worker_,
+                                                              std::move(*bus), std::move(cluster));
+        server->knownNodes_ = std::move(knownNodes);
+        const std::string ludoZone = s.zones.empty() ? std::string() : s.zones.front().name;
+        std::string zoneName;
+        for (const ZoneSetting& z : s.zones) {
+            if (z.commands && zoneName.empty()) zoneName = z.name;
+        }
+        server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
+                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
     }
     return server;
 }
@@ -165,6 +225,15 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         }
         settlement_->Start();
     }
+    if (cluster_) {
+        if (auto started = cluster_->Start(knownNodes_); !started) {
+            return gs::MakeUnexpected(started.Error());
+        }
+        if (auto relaying = relay_->Start(port_); !relaying) {
+            return gs::MakeUnexpected(relaying.Error());
+        }
+        net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
+    }
     return {};
 }
 
@@ -189,6 +258,12 @@ void LudoServer::RequestStop() {
             settlement_->Stop();
         }
         http_->Close();
+        if (relay_) {
+            relay_->Stop();
+        }
+        if (cluster_) {
+            cluster_->Stop();
+        }
         net_->Shutdown([this] { io_->stop(); });
     });
 }

@@ -19,6 +19,8 @@
 
 #include "platform/gameserver/Expected.h"
 #include "server/Settings.h"
+#include "server/bus/ClusterNode.h"
+#include "server/bus/Relay.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
 #include "server/net/Server.h"
@@ -67,6 +69,8 @@ class LudoServer {
     http::PaymentSandbox* Payments() { return payments_.get(); }
     // The settlement of deposit orders (null when deposits are off); used on the network thread only.
     DepositSettlement* Settlement() { return settlement_.get(); }
+    // This server as a node of a cluster (null without a bus).
+    bus::ClusterNode* Cluster() { return cluster_.get(); }
 
     // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
     template <class Fn>
@@ -107,7 +111,10 @@ class LudoServer {
     std::unique_ptr<DepositSettlement> settlement_;   // with the gateway
     std::unique_ptr<net::Server> net_;
     std::unique_ptr<http::HttpServer> http_;
+    std::unique_ptr<bus::ClusterNode> cluster_;  // with a bus: this server as a node of a cluster
+    std::unique_ptr<bus::Relay> relay_;          // and the room traffic it relays
     std::vector<LudoZone*> ludoZones_;
+    std::vector<std::string> knownNodes_;  // the other nodes the store listed as alive at the start
     std::thread thread_;
     uint16_t port_ = 0;
     uint16_t httpPort_ = 0;

@@ -10,6 +10,7 @@
 #include "common/ludo/Crypto.h"
 #include "common/ludo/Version.h"
 #include "platform/engine/Paths.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -81,30 +82,6 @@ std::string FindDefaultConfig(const ConfigPlaces& places) {
         if (fs::is_regular_file(installed, ec)) return installed.string();
     }
     return "";
-}
-
-bool ParseHostPort(const std::string& text, std::string& host, int& port, std::string* error) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-        if (error) *error = "'" + text + "' is not of the form HOST:PORT";
-        return false;
-    }
-    const std::string portText = text.substr(colon + 1);
-    long value = 0;
-    for (char c : portText) {
-        if (c < '0' || c > '9' || value > 65535) {
-            value = -1;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535) {
-        if (error) *error = "'" + portText + "' is not a port number (1..65535)";
-        return false;
-    }
-    host = text.substr(0, colon);
-    port = static_cast<int>(value);
-    return true;
 }
 
 std::string LoadOrCreateDeviceId(const std::string& dataDir, std::string* error) {

@@ -45,10 +45,6 @@ ConfigPlaces DefaultConfigPlaces();
 // else ludo.toml in the user's settings folder, else the installed ludo.toml; empty when none exists.
 std::string FindDefaultConfig(const ConfigPlaces& places);
 
-// Splits "host:port". False with a reason when the text is not of that form or the port is not
-// in 1..65535.
-bool ParseHostPort(const std::string& text, std::string& host, int& port, std::string* error);
-
 // The device id kept in `dataDir`/device-id, generated (32 hex digits) and written on first use.
 // Empty with a reason when the file can neither be read nor written.
 std::string LoadOrCreateDeviceId(const std::string& dataDir, std::string* error);

@@ -110,10 +110,44 @@ ServerLink* InstanceCheck() {
     return st.host;
 }
 
+// The configuration's address, then the fallbacks of the settings.
+size_t AddressCount() { return 1 + app::Settings::Current().serverFallbacks.size(); }
+
+ServerConfig AddressAt(size_t index) {
+    const ServerConfig& primary = ServerLink::configuration();
+    const auto& fallbacks = app::Settings::Current().serverFallbacks;
+    if (index == 0 || index > fallbacks.size()) return primary;
+    ServerConfig config = primary;
+    config.serverAddress = fallbacks[index - 1].first;
+    config.serverPort = fallbacks[index - 1].second;
+    return config;
+}
+
+bool TryNextAddress() {
+    State& st = GetState();
+    if (st.attemptsLeft <= 1) {
+        st.attemptsLeft = 0;
+        return false;
+    }
+    --st.attemptsLeft;
+    st.addressIndex = (st.addressIndex + 1) % AddressCount();
+    const ServerConfig next = AddressAt(st.addressIndex);
+    Debug("Trying the next server " + next.serverAddress + " " + std::to_string(next.serverPort));
+    // The failed attempt's client went with its handlers: the fresh one reports to the same host.
+    if (IsLive(st.host) && st.handlersOwner == nullptr) {
+        RegisterHandlers(ClientInstance());
+        st.handlersOwner = st.host;
+        ServerLinkAccess::SetListenersAssigned(*st.host, true);
+    }
+    StartConnect();
+    return true;
+}
+
 void StartConnect() {
     State& st = GetState();
     gs::Client& client = ClientInstance();
-    const ServerConfig& config = ServerLink::configuration();
+    if (st.addressIndex >= AddressCount()) st.addressIndex = 0;
+    const ServerConfig config = AddressAt(st.addressIndex);
     const std::string sent =
         "Connection request sent " + config.serverAddress + " " + std::to_string(config.serverPort);
     if (client.IsConnecting()) {
@@ -135,6 +169,7 @@ void StartConnect() {
     }
     if (!reason.empty()) {
         Debug("Connection request failed: " + reason);
+        if (TryNextAddress()) return;
         auto failure = Take(st.connectionFailureAction);
         st.connectionSuccessAction = nullptr;
         if (failure) failure("Connection error");
@@ -334,6 +369,7 @@ void ServerLink::Connect(const std::string& /*zoneName*/, Action success, Failur
     InstanceCheck();
     st.connectionSuccessAction = std::move(success);
     st.connectionFailureAction = std::move(failure);
+    st.attemptsLeft = AddressCount();
     StartConnect();
 }
 

@@ -47,6 +47,12 @@ void OnConnection(const gs::ConnectionEvent& e) {
     RemoveHandlers();
     DropClient();
     Debug("Could not connect to server.\n" + e.Dump() + "      " + e.errorMessage);
+    // Another server of the list may answer; the callbacks then wait for that attempt.
+    st.connectionSuccessAction = std::move(success);
+    st.connectionFailureAction = std::move(failure);
+    if (TryNextAddress()) return;
+    failure = Take(st.connectionFailureAction);
+    st.connectionSuccessAction = nullptr;
     if (failure) failure(e.errorMessage);
 }
 

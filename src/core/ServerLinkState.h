@@ -16,6 +16,11 @@ namespace serverlink {
 
 struct State {
     std::optional<ServerConfig> configuration;
+    // The server address in use: 0 is the configuration's, 1.. the settings' fallbacks. A failed
+    // connection moves on to the next (`attemptsLeft` of this connection request remain); a working one
+    // stays in use for later connections.
+    size_t addressIndex = 0;
+    size_t attemptsLeft = 0;
 
     // The library client; created on first use, dropped after a failed connection and when the
     // host goes away. A client dropped while it is pumping waits in `retired` until the pump ends.
@@ -72,6 +77,9 @@ ServerLink* InstanceCheck();
 // Asks the client to connect to the configured server (or waits for the previous connection to
 // close). Failure to start goes to the connection failure slot as "Connection error".
 void StartConnect();
+// After a failed attempt: starts one to the next server address and returns true, or returns false when
+// every address was tried for this request.
+bool TryNextAddress();
 // Called by the host after each pump: sends a connection request that waited for a close.
 void AfterPump();
 

@@ -54,6 +54,23 @@ std::string ApplyPort(const toml::node& n, Settings& s) {
     return "";
 }
 
+std::string ApplyFallbacks(const toml::node& n, Settings& s) {
+    constexpr const char* kShape = "must be a list of \"HOST:PORT\" texts";
+    const toml::array* list = n.as_array();
+    if (list == nullptr) return kShape;
+    std::vector<std::pair<std::string, int>> servers;
+    for (const toml::node& entry : *list) {
+        if (!entry.is_string()) return kShape;
+        std::string host;
+        int port = 0;
+        std::string why;
+        if (!ParseHostPort(entry.as_string()->get(), host, port, &why)) return why;
+        servers.emplace_back(std::move(host), port);
+    }
+    s.serverFallbacks = std::move(servers);
+    return "";
+}
+
 std::string ApplyPendingAfter(const toml::node& n, Settings& s) {
     constexpr const char* kRange = "must be an integer between 10 and 86400";
     if (!n.is_integer()) return kRange;
@@ -92,6 +109,7 @@ const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
         {"server", "host", Text(&Settings::serverHost)},
         {"server", "port", ApplyPort},
+        {"server", "fallbacks", ApplyFallbacks},
         {"web", "probe_url", Text(&Settings::probeUrl)},
         {"web", "host", Text(&Settings::webHost)},
         {"links", "terms", LinkText(&LinkSettings::terms)},
@@ -187,6 +205,30 @@ bool LoadSettingsFile(const std::string& path, Settings& out, std::string* error
     std::stringstream buf;
     buf << in.rdbuf();
     return ParseSettings(buf.str(), path, out, error);
+}
+
+bool ParseHostPort(const std::string& text, std::string& host, int& port, std::string* error) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        if (error) *error = "'" + text + "' is not of the form HOST:PORT";
+        return false;
+    }
+    const std::string portText = text.substr(colon + 1);
+    long value = 0;
+    for (char c : portText) {
+        if (c < '0' || c > '9' || value > 65535) {
+            value = -1;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535) {
+        if (error) *error = "'" + portText + "' is not a port number (1..65535)";
+        return false;
+    }
+    host = text.substr(0, colon);
+    port = static_cast<int>(value);
+    return true;
 }
 
 }  // namespace app

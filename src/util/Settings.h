@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "common/ludo/Version.h"
@@ -29,6 +31,9 @@ struct Settings {
     // [server]
     std::string serverHost = "127.0.0.1";
     int serverPort = 9933;
+    // Further servers (nodes of the same cluster) tried in this order when the one above cannot be
+    // reached: "HOST:PORT" entries of [server] fallbacks.
+    std::vector<std::pair<std::string, int>> serverFallbacks;
     // [web]
     std::string probeUrl = "http://127.0.0.1:9980/health";  // reachability probe
     std::string webHost = "http://127.0.0.1:9980";          // the maker's web host (banners, pages)
@@ -63,5 +68,9 @@ bool ParseSettings(std::string_view text, const std::string& sourceName, Setting
 
 // Reads the settings file at `path`. False with a reason when it cannot be read or is invalid.
 bool LoadSettingsFile(const std::string& path, Settings& out, std::string* error);
+
+// Splits "host:port". False with a reason when the text is not of that form or the port is not
+// in 1..65535.
+bool ParseHostPort(const std::string& text, std::string& host, int& port, std::string* error);
 
 }  // namespace app

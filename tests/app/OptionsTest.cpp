@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "common/ludo/Version.h"
 #include "tests/support/DriverClient.h"
+#include "util/Settings.h"
 
 namespace app {
 namespace {

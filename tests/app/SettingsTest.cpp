@@ -23,6 +23,7 @@ TEST(SettingsTest, ReadsEveryKey) {
 [server]
 host = "game.example"
 port = 4000
+fallbacks = ["node2.example:4001", "10.0.0.3:4002"]
 [web]
 probe_url = "https://probe.example/ok"
 host = "https://web.example"
@@ -48,6 +49,8 @@ integrity = "fail"
     ASSERT_TRUE(ParseSettings(text, "t.toml", s, &error)) << error;
     EXPECT_EQ(s.serverHost, "game.example");
     EXPECT_EQ(s.serverPort, 4000);
+    EXPECT_EQ(s.serverFallbacks,
+              (std::vector<std::pair<std::string, int>>{{"node2.example", 4001}, {"10.0.0.3", 4002}}));
     EXPECT_EQ(s.probeUrl, "https://probe.example/ok");
     EXPECT_EQ(s.webHost, "https://web.example");
     EXPECT_EQ(s.links.terms, "t");
@@ -90,6 +93,9 @@ TEST(SettingsTest, ErrorsNameTheSourceLineAndKey) {
         {"[device]\nintegrity = \"off\"\n", "t.toml:2:"},
         {"server = 1\n", "'server' must be a table"},
         {"[links]\nterms = [\"a\"]\n", "'links.terms' must be a string"},
+        {"[server]\nfallbacks = \"a:1\"\n", "'server.fallbacks' must be a list of \"HOST:PORT\" texts"},
+        {"[server]\nfallbacks = [\"node2\"]\n", "is not of the form HOST:PORT"},
+        {"[server]\nfallbacks = [\"node2:0\"]\n", "is not a port number"},
         {"[app]\nversion = \"1\"\nversion = \"2\"\n", "t.toml:3:"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "server/game/rules/SeededRandom.h"
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
+#include "tests/support/Services.h"
 
 namespace server::game::test {
 
@@ -20,6 +21,14 @@ void GameServerFixture::SetUp() {
     // Scripted players answer at once, far faster than people: the flood limit must not slow them down.
     settings->messagesPerSecond = 1e6;
     settings->burst = 1e6;
+    // LUDO_TEST_STORE=postgres runs the same games on a fresh schema of a throwaway PostgreSQL cluster.
+    if (const char* kind = std::getenv("LUDO_TEST_STORE"); kind != nullptr && std::string(kind) == "postgres") {
+        auto scratch = servicetest::MakeScratchStore(servicetest::StoreKind::Postgres);
+        if (!scratch.skipReason.empty()) {
+            GTEST_SKIP() << scratch.skipReason;
+        }
+        settings->storeUrl = scratch.location;
+    }
     auto created = zone::LudoServer::Create(*settings);
     ASSERT_TRUE(created) << created.Error();
     server_ = std::move(*created);

@@ -8,17 +8,21 @@
 #include "server/game/Money.h"
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
+#include "tests/support/Services.h"
 
 namespace server::game {
 namespace {
 
 using store::Purse;
 
-class MoneyTest : public ::testing::Test {
+class MoneyTest : public ::testing::TestWithParam<servicetest::StoreKind> {
   protected:
     void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() / ("ludo-money-test-" + store::RandomToken(6) + ".db");
-        auto opened = store::Store::Open(path_.string());
+        scratch_ = servicetest::MakeScratchStore(GetParam());
+        if (!scratch_.skipReason.empty()) {
+            GTEST_SKIP() << scratch_.skipReason;
+        }
+        auto opened = store::Store::Open(scratch_.location);
         ASSERT_TRUE(opened) << opened.Error().message;
         store_ = std::move(*opened);
     }
@@ -31,8 +35,7 @@ class MoneyTest : public ::testing::Test {
             EXPECT_TRUE(report->ok) << problems;
         }
         store_.reset();
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix, ec);
+        scratch_.Remove();
     }
     // An account with `deposit` paise of play money and `winnings` paise of earlier winnings.
     int64_t Account(const std::string& name, int64_t deposit, int64_t winnings) {
@@ -53,11 +56,11 @@ class MoneyTest : public ::testing::Test {
     store::Balances Of(int64_t id) { return *store_->Money().BalancesOf(id); }
     int64_t House(Purse purse) { return *store_->Money().BalanceOf(0, purse); }
 
-    std::filesystem::path path_;
+    servicetest::ScratchStore scratch_;
     std::unique_ptr<store::Store> store_;
 };
 
-TEST_F(MoneyTest, FeesComeFromTheDepositFirstAndAShortPurseMovesNothing) {
+TEST_P(MoneyTest, FeesComeFromTheDepositFirstAndAShortPurseMovesNothing) {
     const int64_t a = Account("a", 600, 1000);
     const int64_t b = Account("b", 500, 0);
     const auto outcomes = CollectFees(*store_, "g1", {{"a", a, 1000}, {"b", b, 1000}, {"BOT1", 0, 1000}}, 2000);
@@ -74,7 +77,7 @@ TEST_F(MoneyTest, FeesComeFromTheDepositFirstAndAShortPurseMovesNothing) {
     EXPECT_EQ(House(Purse::Commission), -1000);
 }
 
-TEST_F(MoneyTest, PayoutCreditsWinningsGivesTheHouseItsShareAndCountsTheGame) {
+TEST_P(MoneyTest, PayoutCreditsWinningsGivesTheHouseItsShareAndCountsTheGame) {
     const int64_t a = Account("a", 1000, 0);
     const int64_t b = Account("b", 1000, 0);
     CollectFees(*store_, "g2", {{"a", a, 1000}, {"b", b, 1000}}, 2000);
@@ -99,7 +102,7 @@ TEST_F(MoneyTest, PayoutCreditsWinningsGivesTheHouseItsShareAndCountsTheGame) {
     EXPECT_EQ((*history)[1].paise, -1000);
 }
 
-TEST_F(MoneyTest, BotPrizesGoBackToTheHouse) {
+TEST_P(MoneyTest, BotPrizesGoBackToTheHouse) {
     const int64_t a = Account("a", 1000, 0);
     CollectFees(*store_, "g3", {{"a", a, 1000}, {"BOT2", 0, 1000}}, 2000);
     PayoutJob job{"g3", ludo::rules::Mode::kScore, {{"a", a, 0, 2}, {"BOT2", 0, 1800, 1}}, 200};
@@ -109,7 +112,7 @@ TEST_F(MoneyTest, BotPrizesGoBackToTheHouse) {
     EXPECT_EQ(House(Purse::Pot), 0);
 }
 
-TEST_F(MoneyTest, RefundPutsFeesBackWhereTheyCameFrom) {
+TEST_P(MoneyTest, RefundPutsFeesBackWhereTheyCameFrom) {
     const int64_t a = Account("a", 300, 900);
     const auto outcomes = CollectFees(*store_, "g4", {{"a", a, 1000}, {"BOT1", 0, 1000}}, 2000);
     ASSERT_TRUE(Refund(*store_, RefundJob{"g4", outcomes}, 2500));
@@ -119,7 +122,7 @@ TEST_F(MoneyTest, RefundPutsFeesBackWhereTheyCameFrom) {
     EXPECT_EQ(House(Purse::Commission), 0);
 }
 
-TEST_F(MoneyTest, FeesOfAGameInterruptedByACrashAreRefundedOnceWithANotice) {
+TEST_P(MoneyTest, FeesOfAGameInterruptedByACrashAreRefundedOnceWithANotice) {
     const int64_t a = Account("a", 300, 900);
     const int64_t b = Account("b", 2500, 0);
     // g5 was running when the server died; g6 had ended and paid out; g7 had been refunded already.
@@ -153,6 +156,10 @@ TEST_F(MoneyTest, FeesOfAGameInterruptedByACrashAreRefundedOnceWithANotice) {
     EXPECT_EQ(RefundInterruptedGames(*store_, 6000), 0);
     EXPECT_EQ(Of(b).deposit, 2500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MoneyTest,
+                         ::testing::Values(servicetest::StoreKind::Sqlite, servicetest::StoreKind::Postgres),
+                         [](const auto& info) { return std::string(servicetest::StoreKindName(info.param)); });
 
 }  // namespace
 }  // namespace server::game

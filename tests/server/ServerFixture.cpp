@@ -1,11 +1,13 @@
 #include "tests/server/ServerFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
+#include "tests/support/Services.h"
 
 namespace server::test {
 
@@ -32,6 +34,14 @@ void ServerFixture::SetUp() {
     settings.dataDir = dataDir_.string();
     settings.port = 0;
     settings.httpPort = 0;
+    // LUDO_TEST_STORE=postgres runs the same tests on a fresh schema of a throwaway PostgreSQL cluster.
+    if (const char* kind = std::getenv("LUDO_TEST_STORE"); kind != nullptr && std::string(kind) == "postgres") {
+        auto scratch = servicetest::MakeScratchStore(servicetest::StoreKind::Postgres);
+        if (!scratch.skipReason.empty()) {
+            GTEST_SKIP() << scratch.skipReason;
+        }
+        settings.storeUrl = scratch.location;
+    }
     Customize(settings);
     settings_ = settings;
     zone::LaunchOptions options;

@@ -1,4 +1,5 @@
-// The store on its own: schema migrations, accounts, session tokens, OTP challenges and the ledger.
+// The store on its own: schema migrations, accounts, session tokens, OTP challenges and the ledger, on
+// each back end (SQLite and a throwaway PostgreSQL cluster).
 
 #include <gtest/gtest.h>
 
@@ -6,17 +7,21 @@
 
 #include "server/store/Crypto.h"
 #include "server/store/Store.h"
+#include "tests/support/Services.h"
 
 namespace server::store {
 namespace {
 
 constexpr int64_t kNow = 1767225600;
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::TestWithParam<servicetest::StoreKind> {
   protected:
     void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() / ("ludo-store-test-" + RandomToken(6) + ".db");
-        auto opened = Store::Open(path_.string());
+        scratch_ = servicetest::MakeScratchStore(GetParam());
+        if (!scratch_.skipReason.empty()) {
+            GTEST_SKIP() << scratch_.skipReason;
+        }
+        auto opened = Store::Open(scratch_.location);
         ASSERT_TRUE(opened) << opened.Error().message;
         store_ = std::move(*opened);
     }
@@ -27,9 +32,7 @@ class StoreTest : public ::testing::Test {
             EXPECT_TRUE(report->ok);
         }
         store_.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::filesystem::remove(path_.string() + suffix);
-        }
+        scratch_.Remove();
     }
     Account Create(const std::string& name, const std::string& phone, int64_t paise = 10000) {
         NewAccount account;
@@ -43,17 +46,17 @@ class StoreTest : public ::testing::Test {
         return created ? *created : Account{};
     }
 
-    std::filesystem::path path_;
+    servicetest::ScratchStore scratch_;
     std::unique_ptr<Store> store_;
 };
 
-TEST_F(StoreTest, ReopeningKeepsDataAndTheSchemaVersion) {
+TEST_P(StoreTest, ReopeningKeepsDataAndTheSchemaVersion) {
     Account a = Create("alice", "9000000001");
     auto version = store_->Db().SchemaVersion();
     ASSERT_TRUE(version);
     EXPECT_GE(*version, 1);
     store_.reset();
-    auto reopened = Store::Open(path_.string());
+    auto reopened = Store::Open(scratch_.location);
     ASSERT_TRUE(reopened);
     store_ = std::move(*reopened);
     auto found = store_->FindAccountByName("alice");
@@ -62,7 +65,7 @@ TEST_F(StoreTest, ReopeningKeepsDataAndTheSchemaVersion) {
     EXPECT_EQ(*store_->Db().SchemaVersion(), *version);
 }
 
-TEST_F(StoreTest, AccountsAreUniqueByNamePhoneAndEmail) {
+TEST_P(StoreTest, AccountsAreUniqueByNamePhoneAndEmail) {
     Create("alice", "9000000001");
     struct Case {
         NewAccount account;
@@ -79,7 +82,7 @@ TEST_F(StoreTest, AccountsAreUniqueByNamePhoneAndEmail) {
     }
 }
 
-TEST_F(StoreTest, TokensAreCheckedByHashAndExpire) {
+TEST_P(StoreTest, TokensAreCheckedByHashAndExpire) {
     Account a = Create("alice", "9000000001");
     Account b = Create("bob", "9000000002");
     TokenPolicy policy{3600, 8};
@@ -91,14 +94,15 @@ TEST_F(StoreTest, TokensAreCheckedByHashAndExpire) {
     EXPECT_FALSE(*store_->CheckToken(a.id, *token, kNow + 3600)) << "expired";
     // The plain token is nowhere in the database.
     auto stmt = store_->Db().Prepare(
-        "SELECT COUNT(*) FROM session_tokens WHERE token_hash = ?1 OR CAST(token_hash AS TEXT) = ?1");
+        "SELECT COUNT(*) FROM session_tokens WHERE token_hash = ?1 OR CAST(token_hash AS TEXT) = ?2");
     ASSERT_TRUE(stmt);
-    stmt->Bind(1, *token);
+    const std::vector<uint8_t> plain(token->begin(), token->end());
+    stmt->Bind(1, std::span<const uint8_t>(plain)).Bind(2, *token);
     ASSERT_TRUE(stmt->Step());
     EXPECT_EQ(stmt->Int(0), 0);
 }
 
-TEST_F(StoreTest, OnlyTheNewestTokensOfAnAccountStayValid) {
+TEST_P(StoreTest, OnlyTheNewestTokensOfAnAccountStayValid) {
     Account a = Create("alice", "9000000001");
     TokenPolicy policy{3600, 2};
     auto oldest = store_->IssueToken(a.id, "1", policy, kNow);
@@ -109,7 +113,7 @@ TEST_F(StoreTest, OnlyTheNewestTokensOfAnAccountStayValid) {
     EXPECT_TRUE(*store_->CheckToken(a.id, *newest, kNow));
 }
 
-TEST_F(StoreTest, OtpChallengeLifecycle) {
+TEST_P(StoreTest, OtpChallengeLifecycle) {
     OtpPolicy policy{300, 5, 30, 3, 6};
     auto issued = store_->IssueOtp("phone:1", policy, kNow);
     ASSERT_TRUE(issued);
@@ -128,7 +132,7 @@ TEST_F(StoreTest, OtpChallengeLifecycle) {
     EXPECT_EQ(store_->IssueOtp("phone:1", policy, kNow + 3601)->status, OtpIssueStatus::Issued);
 }
 
-TEST_F(StoreTest, OtpLocksAfterTheLastWrongTry) {
+TEST_P(StoreTest, OtpLocksAfterTheLastWrongTry) {
     OtpPolicy policy{300, 5, 30, 10, 6};
     auto issued = store_->IssueOtp("email:a@b.c", policy, kNow);
     const std::string wrong = issued->code == "000000" ? "000001" : "000000";
@@ -139,7 +143,7 @@ TEST_F(StoreTest, OtpLocksAfterTheLastWrongTry) {
     EXPECT_EQ(*store_->CheckOtp("email:a@b.c", issued->code, policy, kNow), OtpCheck::Locked);
 }
 
-TEST_F(StoreTest, StartingBalanceIsAnIssuedDeposit) {
+TEST_P(StoreTest, StartingBalanceIsAnIssuedDeposit) {
     Account a = Create("alice", "9000000001", 10000);
     auto balances = store_->Money().BalancesOf(a.id);
     ASSERT_TRUE(balances);
@@ -153,7 +157,7 @@ TEST_F(StoreTest, StartingBalanceIsAnIssuedDeposit) {
     EXPECT_EQ((*history)[0].paise, 10000);
 }
 
-TEST_F(StoreTest, LedgerRefusesUnbalancedAndOverdrawingMovements) {
+TEST_P(StoreTest, LedgerRefusesUnbalancedAndOverdrawingMovements) {
     Account a = Create("alice", "9000000001", 500);
     Account b = Create("bob", "9000000002", 0);
     Ledger& money = store_->Money();
@@ -196,7 +200,7 @@ TEST_F(StoreTest, LedgerRefusesUnbalancedAndOverdrawingMovements) {
     EXPECT_EQ((*totals)[static_cast<size_t>(TxnKind::GameWin)], 450);
 }
 
-TEST_F(StoreTest, InvariantCheckFindsABrokenLedger) {
+TEST_P(StoreTest, InvariantCheckFindsABrokenLedger) {
     Account a = Create("alice", "9000000001", 100);
     // Written past the ledger, as a bug or a hand edit would: one entry without its counterpart.
     ASSERT_TRUE(
@@ -211,6 +215,10 @@ TEST_F(StoreTest, InvariantCheckFindsABrokenLedger) {
     ASSERT_TRUE(store_->Db().Exec("DELETE FROM ledger_entries WHERE amount = -500"));
     (void)a;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
+                         ::testing::Values(servicetest::StoreKind::Sqlite, servicetest::StoreKind::Postgres),
+                         [](const auto& info) { return std::string(servicetest::StoreKindName(info.param)); });
 
 }  // namespace
 }  // namespace server::store

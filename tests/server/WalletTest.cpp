@@ -352,7 +352,9 @@ TEST_F(WalletTest, NumbersAreSealedAtRestAndTheFilesAreOwnerOnly) {
     }
     using std::filesystem::perms;
     EXPECT_EQ(ModeOf(dataDir_), perms::owner_all);
-    EXPECT_EQ(ModeOf(dataDir_ / "ludo.db"), perms::owner_read | perms::owner_write);
+    if (GetSettings().storeUrl.empty()) {  // a PostgreSQL store has no file of ours
+        EXPECT_EQ(ModeOf(dataDir_ / "ludo.db"), perms::owner_read | perms::owner_write);
+    }
     EXPECT_EQ(ModeOf(dataDir_ / "ludo.key"), perms::owner_read | perms::owner_write);
     // The user record still shows the saved numbers to their owner.
     auto record = client.Call("ud", {});

@@ -6,6 +6,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/gameserver/Client.h"
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
 namespace serverlink_test {
 namespace {
 
@@ -45,6 +48,51 @@ TEST_F(ServerLinkTest, ConnectFailsWithConnectionErrorWhenTheRequestCannotStart)
     EXPECT_EQ(outcome.error, "Connection error");
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_FALSE(ServerLink::connected());
+}
+
+// A loopback port that nothing listens on (taken and given back at once).
+int ClosedPort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return acceptor.local_endpoint().port();
+}
+
+TEST_F(ServerLinkTest, ConnectTriesTheFallbacksInOrderAndKeepsTheServerThatAnswered) {
+    const int first = ClosedPort();
+    const int second = ClosedPort();
+    ServerLink::configuration().serverPort = first;
+    app::Settings settings = app::Settings::Current();
+    settings.serverFallbacks = {{"127.0.0.1", second}, {"127.0.0.1", peer.Port()}};
+    app::Settings::SetCurrent(settings);
+
+    ConnectLink();
+    EXPECT_EQ(peer.ClientCount(), 1u);
+    EXPECT_EQ(LogWith("Trying the next server 127.0.0.1 " + std::to_string(second)).size(), 1u);
+    EXPECT_EQ(LogWith("Trying the next server 127.0.0.1 " + std::to_string(peer.Port())).size(), 1u);
+
+    // The next connection goes to the server that answered, without trying the dead ones again.
+    Outcome disconnect;
+    ServerLink::Disconnect(disconnect.Success());
+    ASSERT_TRUE(StepUntil([&] { return disconnect.reported() && !ServerLink::connected(); }));
+    ConnectLink();
+    EXPECT_EQ(peer.ClientCount(), 2u);
+    EXPECT_EQ(LogWith("Connection request sent 127.0.0.1 " + std::to_string(first)).size(), 1u);
+    EXPECT_EQ(LogWith("Connection request sent 127.0.0.1 " + std::to_string(second)).size(), 1u);
+    EXPECT_EQ(LogWith("Trying the next server").size(), 2u) << "the second connection needed no other server";
+}
+
+TEST_F(ServerLinkTest, ConnectFailsOnceWhenNoServerOfTheListAnswers) {
+    ServerLink::configuration().serverPort = ClosedPort();
+    app::Settings settings = app::Settings::Current();
+    settings.serverFallbacks = {{"127.0.0.1", ClosedPort()}};
+    app::Settings::SetCurrent(settings);
+    Outcome outcome;
+    ServerLink::Connect("", outcome.Success(), outcome.Failure());
+    ASSERT_TRUE(StepUntil([&] { return outcome.reported(); }));
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_FALSE(ServerLink::connected());
+    EXPECT_EQ(LogWith("Trying the next server").size(), 1u);
 }
 
 // Connect while the flags say connected: with the host still there (its client still winding the

@@ -1,0 +1,96 @@
+#pragma once
+
+// Room traffic between nodes. A player stays connected to the node its client reached (the edge); a quick
+// table of a given kind lives on one node of the cluster (its home: the table kind hashed over the live
+// nodes, the same answer everywhere). When a player asks for a table whose home is another node, the
+// edge opens a bridge for that player over the bus:
+//
+//   - the home makes a loopback connection to its own game port and logs the player in there with the
+//     player's session token (checked as any login is) and the user id the edge gave the player, so the
+//     player is one user with one id on both nodes;
+//   - the edge sends the player's table and room frames ("ltc", joining and leaving the table's rooms,
+//     user variables, room requests and messages) up the bridge, and the home's frames for the player
+//     come down the bridge to the player's connection. Lobby commands stay on the edge.
+//
+// The client protocol is unchanged: the player's connection sees the room's frames as if the room were
+// on its own node. A bridge closes when the player's connection closes, when the player asks for a table
+// homed elsewhere, and when the node on its other end dies.
+//
+// Subjects: ludo.relay.open.HOME, ludo.relay.up.HOME, ludo.relay.close.HOME (edge to home) and
+// ludo.relay.down.EDGE, ludo.relay.closed.EDGE (home to edge).
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gameserver/Codec.h"
+#include "server/bus/Bus.h"
+#include "server/bus/ClusterNode.h"
+#include "server/net/Server.h"
+
+namespace server::bus {
+
+class Relay {
+  public:
+    Relay(asio::io_context& io, net::Server& net, Bus& bus, ClusterNode& cluster, std::string zone);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    // Subscribes and installs the hooks; `gamePort` is this node's own game port (bridges connect to it).
+    gs::Expected<void, std::string> Start(uint16_t gamePort);
+    void Stop();
+
+    // The node that hosts quick tables of the kind an "ltc" request asks for.
+    std::string HomeOf(const gs::Params& request) const;
+
+    size_t OutboundBridges() const { return outbound_.size(); }
+    size_t InboundBridges() const { return inbound_.size(); }
+
+  private:
+    // Edge side: one per relayed player, keyed by the player's session id (which is the bridge id).
+    struct Outbound {
+        std::string home;
+        std::weak_ptr<net::Session> session;
+        bool ready = false;                         // the home has logged the player in
+        std::deque<std::vector<uint8_t>> pending;   // frames waiting for that
+        std::set<std::string> roomNames;            // rooms the home offered ("ltc" answers)
+        std::set<int32_t> roomIds;                  // rooms the player joined there
+    };
+    // Home side: one per player relayed here.
+    struct Inbound;
+
+    bool OnClientFrame(net::Session& session, const gs::Frame& frame);
+    void OpenBridge(net::Session& session, const std::string& home);
+    void SendUp(uint64_t bridge, Outbound& out, const gs::Frame& frame);
+    void CloseOutbound(uint64_t bridge, bool tellHome);
+    void OnDown(const std::string& payload);
+    void OnClosed(const std::string& payload);
+
+    void OnOpen(const std::string& payload);
+    void OnUp(const std::string& payload);
+    void OnClose(const std::string& payload);
+    void CloseInbound(const std::string& key);
+    void ReadInbound(std::shared_ptr<Inbound> in);
+    void OnNodeDead(const std::string& node);
+
+    asio::io_context& io_;
+    net::Server& net_;
+    Bus& bus_;
+    ClusterNode& cluster_;
+    std::string zone_;
+    uint16_t gamePort_ = 0;
+    std::unordered_map<uint64_t, Outbound> outbound_;
+    std::unordered_map<uint64_t, std::string> tokens_;  // session id -> the player's session token (memory only)
+    std::map<std::string, std::shared_ptr<Inbound>> inbound_;  // "EDGE BRIDGE" -> bridge
+    std::set<std::string> bridgeAddresses_;                     // local ends of the home's loopback bridges
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace server::bus
