@@ -84,6 +84,20 @@ constexpr Row kRows[] = {
     {"Referral code", "रेफ़रल कोड"},
     {"We will send a one-time code to your address", "हम आपके पते पर एक बार का कोड भेजेंगे"},
     {"Your recent games, deposits and winnings", "आपके हाल के खेल, जमा और जीत"},
+    // Fair play: the dice check of a game.
+    {"Dice verified", "पासे सत्यापित"},
+    {"Dice NOT verified", "पासे सत्यापित नहीं"},
+    {"This game's dice cannot be checked", "इस खेल के पासों की जाँच नहीं हो सकती"},
+    {"Dice NOT verified: roll {0} showed {1}, the seeds give {2}",
+     "पासे सत्यापित नहीं: फेंक {0} में {1} आया, बीज {2} देते हैं"},
+    {"The revealed dice seed does not match the commitment published before the game.",
+     "खोला गया पासा-बीज खेल से पहले प्रकाशित प्रतिबद्धता से मेल नहीं खाता।"},
+    {"The game did not reveal its dice seed.", "खेल ने अपना पासा-बीज नहीं खोला।"},
+    {"The game names no seat seeds.", "खेल में सीटों के बीज नहीं हैं।"},
+    {"The dice did not use the seed this device sent.", "पासों ने इस डिवाइस का भेजा बीज इस्तेमाल नहीं किया।"},
+    {"A roll was not drawn from the committed dice.", "एक फेंक प्रतिबद्ध पासों से नहीं निकली।"},
+    {"The dice commitment changed during the game.", "खेल के दौरान पासों की प्रतिबद्धता बदल गई।"},
+    {"The list of rolls differs from the game.", "फेंकों की सूची खेल से अलग है।"},
 };
 
 }  // namespace

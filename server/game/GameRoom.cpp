@@ -18,7 +18,8 @@ GameRoom::GameRoom(GameService& service, net::RoomContext& context, TableConfig 
       context_(context),
       name_(context.GetRoom().Name()),
       group_(context.GetRoom().Group()),
-      dice_(service.Dice()),
+      // Each table gets its own committed dice unless the service was given dice to use (tests).
+      dice_(service.Dice() ? service.Dice() : std::make_shared<ludo::rules::CommittedDice>()),
       table_(std::move(config), service.Game(), *this, *dice_, service.NextBotSeed(), service.Now()) {
     service_.RoomCreated(*this);
 }

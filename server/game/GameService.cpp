@@ -16,16 +16,6 @@ using ludo::rules::Mode;
 
 namespace {
 
-// Fair dice over the kernel's generator, owning its byte source.
-class SystemDice final : public ludo::rules::FaceSource {
-  public:
-    int NextFace() override { return dice_.NextFace(); }
-
-  private:
-    ludo::rules::SystemByteSource bytes_;
-    ludo::rules::Dice dice_{bytes_};
-};
-
 Mode ModeNamed(const std::string& name) {
     for (Mode m : {Mode::kClassic, Mode::kQuick, Mode::kScore, Mode::kTurbo, Mode::kNinja}) {
         if (name == ludo::rules::ModeName(m)) return m;
@@ -65,7 +55,6 @@ void GameService::FillDefaults() {
                 .count();
         };
     }
-    if (!options_.dice) options_.dice = std::make_shared<SystemDice>();
     if (!options_.botSeed) {
         options_.botSeed = [] {
             std::array<uint8_t, 8> bytes{};

@@ -35,7 +35,7 @@ class Contests;
 struct GameOptions {
     std::function<Clock::time_point()> steadyNow;   // turns and counts
     std::function<int64_t()> unixNow;               // the contest schedule and the ledger's times
-    std::shared_ptr<ludo::rules::FaceSource> dice;  // default: fair dice over the system's generator
+    std::shared_ptr<ludo::rules::FaceSource> dice;  // default: committed dice, new for each table
     std::function<uint64_t()> botSeed;              // default: from the system's generator
 };
 
@@ -65,6 +65,7 @@ class GameService {
     const Settings& ServerSettings() const { return settings_; }
     store::StoreWorker& Store() { return store_; }
     net::Zone& GetZone() { return zone_; }
+    // The dice tests gave; null in service, where each table draws committed dice of its own.
     std::shared_ptr<ludo::rules::FaceSource> Dice() const { return options_.dice; }
     uint64_t NextBotSeed() { return options_.botSeed(); }
 

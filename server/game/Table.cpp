@@ -27,7 +27,12 @@ int SecondsLeft(Clock::time_point now, Clock::time_point until) {
 
 Table::Table(TableConfig config, const GameSettings& settings, TableHost& host, ludo::rules::FaceSource& dice,
              uint64_t botSeed, Clock::time_point now)
-    : config_(std::move(config)), settings_(settings), host_(host), dice_(dice), botRandom_(botSeed) {
+    : config_(std::move(config)),
+      settings_(settings),
+      host_(host),
+      dice_(dice),
+      committed_(dynamic_cast<ludo::rules::CommittedDice*>(&dice)),
+      botRandom_(botSeed) {
     for (auto& seat : seats_) seat = std::make_unique<Seat>();
     // Two players sit opposite each other.
     slotOrder_ = config_.totalPlayer == 2 ? std::vector<int>{0, 2} : std::vector<int>{0, 1, 2, 3};
@@ -388,6 +393,12 @@ void Table::BeginGame(Clock::time_point now) {
     setup.winners = std::clamp(config_.winners, 1, static_cast<int>(seated.size()) - 1);
     setup.movesPerPlayer = config_.movesPerPlayer;
     setup.missLimit = settings_.missLimit;
+    if (committed_) {
+        // The seeds are fixed now, before the first die (ninja games deal theirs right here).
+        std::array<std::string, kSlots> clientSeeds;
+        for (int s = 0; s < kSlots; ++s) clientSeeds[s] = seats_[s]->kind == Seat::Kind::kHuman ? seats_[s]->clientSeed : "";
+        committed_->Fix(setup.seated, clientSeeds);
+    }
     ludo::rules::Events events;
     game_ = Game::Start(setup, dice_, events);
     if (!game_) {
@@ -398,6 +409,7 @@ void Table::BeginGame(Clock::time_point now) {
     phase_ = TablePhase::kPlaying;
     gs::Params boot;
     boot.SetDouble("amount", static_cast<double>(config_.bootPaise) / 100.0);
+    AddDiceKeys(boot);
     host_.SendToRoom("CollectBoot", boot);
     if (config_.gameSeconds > 0) gameEndsAt_ = now + std::chrono::seconds(config_.gameSeconds);
     SendInfoToAll();

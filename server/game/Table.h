@@ -18,6 +18,7 @@
 
 #include "server/game/GameSettings.h"
 #include "server/game/TableHost.h"
+#include "server/game/rules/CommittedDice.h"
 #include "server/game/rules/Game.h"
 #include "server/game/rules/SeededRandom.h"
 
@@ -72,6 +73,8 @@ class Table {
     int FreeSeats() const;
     // The "Info" parameters as the player in `viewerSlot` sees them (-1: a spectator, shown slot 0's view).
     gs::Params InfoFor(int viewerSlot) const;
+    // The committed dice of this table; null when the table was given other dice (tests).
+    const ludo::rules::CommittedDice* committedDice() const { return committed_; }
 
   private:
     struct Seat;
@@ -99,7 +102,7 @@ class Table {
     void SendTurnStatus(Clock::time_point now);
     void TickTurn(Clock::time_point now);
     void TryRoll(const std::string& name, std::optional<int> chosenFace, Clock::time_point now);
-    void AfterRoll(int slot, int turnId, const ludo::rules::Events& events, Clock::time_point now);
+    void AfterRoll(int slot, int turnId, int rollNumber, const ludo::rules::Events& events, Clock::time_point now);
     void TryMove(const std::string& name, const gs::Params& vars, Clock::time_point now);
     void AfterMove(int slot, const ludo::rules::Events& events, Clock::time_point now);
     void TryTurnOver(const std::string& name, const gs::Params& vars, Clock::time_point now);
@@ -111,9 +114,14 @@ class Table {
     void HandBack(int slot, bool awaitClient, bool afterMove, int turnId, Clock::time_point now);
     void SetMoveCounts(int slot, int turnId);
     void RefuseRequest(const std::string& name, const std::string& what) const;
+    void OfferClientSeed(const std::string& name, const std::string& seed);
+    // The number of the roll `slot` is about to make (ninja: its next dealt die); -1 without committed dice.
+    int NextRollNumber(int slot) const;
 
     // Frames (TableFrames.cpp).
     gs::Params WinnerFrame() const;
+    // The dice's commitment, and the seeds once fixed, as "Info" and "CollectBoot" carry them.
+    void AddDiceKeys(gs::Params& params) const;
     std::string TokenDataJson(int slot, int viewerSlot) const;
     bool IsShown(int slot) const;
 
@@ -121,6 +129,7 @@ class Table {
     const GameSettings& settings_;
     TableHost& host_;
     ludo::rules::FaceSource& dice_;
+    ludo::rules::CommittedDice* committed_ = nullptr;
     ludo::rules::SeededRandom botRandom_;
     std::array<std::unique_ptr<Seat>, kSlots> seats_;
     std::vector<int> slotOrder_;  // the slots in the order they are handed out
