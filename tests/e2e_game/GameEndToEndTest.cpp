@@ -1,6 +1,6 @@
 // End to end with the real server and two real clients driven through the automation interface:
-// a whole two-player classic game to its result, a pause in the middle of a turn, and a client whose
-// connection is cut coming back to its seat.
+// a whole two-player classic game to its result (with the dice checked on both screens), a pause in
+// the middle of a turn, and a client whose connection is cut coming back to its seat.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -209,6 +210,15 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_EQ(won.rfind("You have won \u20B9", 0), 0u) << won;
     EXPECT_EQ(players[1 - winnerIndex]->Text("wonText"), "You Lost. Better Luck Next Time");
     EXPECT_GT(lines.size(), 10u);
+    // Both clients checked every roll they saw against the revealed seed.
+    for (auto& p : players) {
+        EXPECT_EQ(p->Text("diceCheckText"), "Dice verified") << p->account().username;
+        EXPECT_TRUE(p->client().Find("diceCheckTick")["objects"][0].value("visible", false)) << p->account().username;
+        EXPECT_FALSE(p->client().Find("diceCheckWarning")["objects"][0].value("visible", true));
+    }
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(players[winnerIndex]->Screenshot(std::string(dir) + "/dice_verified.png"));
+    }
 
     // The result returns to the lobby, whose balance has the prize in it.
     SeatPlayer& champion = *players[winnerIndex];
