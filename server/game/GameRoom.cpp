@@ -3,6 +3,7 @@
 #include "server/game/GameService.h"
 #include "server/game/Money.h"
 #include "server/net/Log.h"
+#include "server/store/Replays.h"
 
 namespace server::game {
 
@@ -167,6 +168,18 @@ void GameRoom::Refund(RefundJob job) {
     const int64_t now = service_.UnixNow();
     service_.Store().Post([job = std::move(job), now](store::Store& s) {
         if (!game::Refund(s, job, now)) net::LogError("refund of game " + job.gameId + " failed");
+    });
+}
+
+}  // namespace server::game
+
+namespace server::game {
+
+void GameRoom::SaveReplay(ReplayJob job) {
+    const int64_t now = service_.UnixNow();
+    service_.Store().Post([job = std::move(job), now](store::Store& s) {
+        auto saved = store::SaveReplay(s, job.gameId, job.mode, 1, job.record, job.accountIds, now);
+        if (!saved) net::LogError("the replay of game " + job.gameId + " was not saved: " + saved.Error().message);
     });
 }
 

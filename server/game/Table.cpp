@@ -230,6 +230,7 @@ void Table::Tick(Clock::time_point now) {
                 if (left == 0) {
                     ludo::rules::Events events;
                     game_->EndNow(events);
+                    Record(events);
                     Announce(events, now);
                     return Finish(now);
                 }
@@ -400,12 +401,14 @@ void Table::BeginGame(Clock::time_point now) {
         committed_->Fix(setup.seated, clientSeeds);
     }
     ludo::rules::Events events;
+    RecordStart();
     game_ = Game::Start(setup, dice_, events);
     if (!game_) {
         net::LogError("room " + config_.roomName +
                       ": the rules refused the set-up: " + ludo::rules::SetupErrorName(Game::Check(setup)));
         return FailStart(now);
     }
+    Record(events);
     phase_ = TablePhase::kPlaying;
     gs::Params boot;
     boot.SetDouble("amount", static_cast<double>(config_.bootPaise) / 100.0);
@@ -443,6 +446,7 @@ void Table::Finish(Clock::time_point /*now*/) {
     payout_.gameId = config_.gameId;
     payout_.mode = config_.mode;
     payout_.housePaise = split.house;
+    SaveRecord();
     for (int s = 0; s < kSlots; ++s) {
         if (!game_->IsSeated(s)) continue;
         const Seat& seat = *seats_[s];

@@ -118,6 +118,11 @@ class Table {
     // The number of the roll `slot` is about to make (ninja: its next dealt die); -1 without committed dice.
     int NextRollNumber(int slot) const;
 
+    // The replay's record (TableRecord.cpp): seats at the start, what each action did, the result.
+    void RecordStart();
+    void Record(const ludo::rules::Events& events, int rollNumber = -1);
+    void SaveRecord();
+
     // Frames (TableFrames.cpp).
     gs::Params WinnerFrame() const;
     // The dice's commitment, and the seeds once fixed, as "Info" and "CollectBoot" carry them.
@@ -154,6 +159,9 @@ class Table {
     bool strictTurnId_ = false;
     int handBackTurnId_ = 0;
     bool infoDirty_ = false;  // the players' boards need a full state at the next turn
+
+    // The replay's events so far, JSON objects in order (bounded: a game has a few thousand).
+    std::vector<std::string> recorded_;
 
     // The game clock.
     std::optional<Clock::time_point> gameEndsAt_;

@@ -154,6 +154,7 @@ void Table::TryRoll(const std::string& name, std::optional<int> chosenFace, Cloc
 }
 
 void Table::AfterRoll(int slot, int turnId, int rollNumber, const Events& events, Clock::time_point now) {
+    Record(events, rollNumber);
     const auto* rolled = FindEvent<ludo::rules::Rolled>(events);
     if (rolled == nullptr) return;
     handBackTurnId_ = turnId;
@@ -213,6 +214,7 @@ void Table::TryMove(const std::string& name, const gs::Params& vars, Clock::time
 }
 
 void Table::AfterMove(int slot, const Events& events, Clock::time_point now) {
+    Record(events);
     const bool bot = IsBot(slot);
     // A bot has no client to walk its token: the boards get the new state instead.
     if (bot) SendInfoToAll();
@@ -256,6 +258,7 @@ void Table::TryTurnOver(const std::string& name, const gs::Params& vars, Clock::
 void Table::MissTurn(Clock::time_point now) {
     Events events;
     if (game_->MissTurn(turnSlot_, events) != Refusal::kNone) return;
+    Record(events);
     if (Announce(events, now)) return Finish(now);
     BeginTurn(now);
 }
@@ -278,6 +281,7 @@ void Table::RemoveFromGame(int slot, Clock::time_point now) {
     const bool inTurn = step_ != Step::kNone && slot == turnSlot_;
     Events events;
     if (game_->Remove(slot, events) != Refusal::kNone) return;
+    Record(events);
     if (Announce(events, now)) return Finish(now);
     if (inTurn) BeginTurn(now);
 }
@@ -317,6 +321,7 @@ bool Table::Announce(const Events& events, Clock::time_point /*now*/) {
         // Only bots are left: the game ends here, in the standing it has.
         Events end;
         game_->EndNow(end);
+        Record(end);
         over = true;
     }
     return over;

@@ -186,6 +186,10 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await UpdateUserDetails(user, std::move(params));
     } else if (cmd == "av") {
         co_await SetAvatar(user, std::move(params));
+    } else if (cmd == "rpl") {
+        co_await ListReplays(user);
+    } else if (cmd == "rpg") {
+        co_await SendReplay(user, std::move(params));
     } else if (cmd == "gp") {
         // Profile cards are answered by the game room of the table; outside a table there is no one to show.
         Refuse(*user, cmd, text::kNoSuchPlayer);

@@ -104,6 +104,9 @@ class LudoZone final : public net::ZoneExtension {
     // Profile commands (Profile.cpp).
     asio::awaitable<void> UpdateUserDetails(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> SetAvatar(std::shared_ptr<net::User> user, gs::Params params);
+    // Replays of the player's own games (Replays.cpp): "rpl" lists them, "rpg" sends one record.
+    asio::awaitable<void> ListReplays(std::shared_ptr<net::User> user);
+    asio::awaitable<void> SendReplay(std::shared_ptr<net::User> user, gs::Params params);
 
     net::Zone& zone_;
     Settings settings_;
