@@ -215,6 +215,7 @@ void Table::Tick(Clock::time_point now) {
             return;
         }
         case TablePhase::kStarting:
+            if (seedsDueAt_) BeginWhenSeeded(now);
             return;
         case TablePhase::kPlaying:
             ClassifyLeavers(now);
@@ -367,7 +368,25 @@ void Table::OnFeesCollected(std::vector<FeeOutcome> outcomes, Clock::time_point 
     int participants = 0;
     for (int s = 0; s < kSlots; ++s) participants += IsShown(s) ? 1 : 0;
     if (participants < 2 || HumanCount() == 0) return FailStart(now);
-    BeginGame(now);
+    BeginWhenSeeded(now);
+}
+
+bool Table::SeedsComplete() const {
+    for (const auto& seat : seats_) {
+        if (seat->kind == Seat::Kind::kHuman && !seat->gone && seat->clientSeed.empty()) return false;
+    }
+    return true;
+}
+
+void Table::BeginWhenSeeded(Clock::time_point now) {
+    // A client sends its seed with its first room request, which may still be on its way when the last
+    // seat fills; the game waits a moment for it. Old clients send none and start on the server's seed.
+    constexpr auto kSeedWait = std::chrono::milliseconds(1500);
+    if (!committed_ || SeedsComplete() || (seedsDueAt_ && now >= *seedsDueAt_)) {
+        seedsDueAt_.reset();
+        return BeginGame(now);
+    }
+    if (!seedsDueAt_) seedsDueAt_ = now + kSeedWait;
 }
 
 void Table::FailStart(Clock::time_point now) {

@@ -87,6 +87,9 @@ class Table {
     void GiveUp(Clock::time_point now);
     void Start(Clock::time_point now);
     void BeginGame(Clock::time_point now);
+    // Begins the game once every person's dice seed is in, or when the wait for them is over.
+    void BeginWhenSeeded(Clock::time_point now);
+    bool SeedsComplete() const;
     void FailStart(Clock::time_point now);
     void ClassifyLeavers(Clock::time_point now);
     void Finish(Clock::time_point now);
@@ -146,6 +149,8 @@ class Table {
 
     std::optional<ludo::rules::Game> game_;
     bool feesHeld_ = false;  // fees are in the pot and not yet paid out or refunded
+    // The fees are taken and the game waits for the seeds of clients that just sat down.
+    std::optional<Clock::time_point> seedsDueAt_;
     std::vector<FeeOutcome> fees_;
 
     // The turn in progress.

@@ -78,7 +78,10 @@ void Table::TickTurn(Clock::time_point now) {
 void Table::OnRequest(const std::string& name, const std::string& cmd, const gs::Params& params,
                       Clock::time_point now) {
     // Any room request may carry the client's seed for the dice; the first one that does counts.
-    if (auto seed = params.GetUtfString("clientSeed")) OfferClientSeed(name, *seed);
+    if (auto seed = params.GetUtfString("clientSeed")) {
+        OfferClientSeed(name, *seed);
+        if (phase_ == TablePhase::kStarting && seedsDueAt_) BeginWhenSeeded(now);
+    }
     if (cmd == "getInfo") {
         host_.Send(name, "getInfo", InfoFor(SlotOf(name)));
     } else if (cmd == "dnu") {
@@ -124,7 +127,8 @@ void Table::RefuseRequest(const std::string& name, const std::string& what) cons
 
 void Table::OfferClientSeed(const std::string& name, const std::string& seed) {
     const int slot = SlotOf(name);
-    if (slot < 0 || phase_ != TablePhase::kWaiting) return RefuseRequest(name, "a dice seed after the seats were fixed");
+    const bool open = phase_ == TablePhase::kWaiting || (phase_ == TablePhase::kStarting && !game_);
+    if (slot < 0 || !open) return RefuseRequest(name, "a dice seed after the seeds were fixed");
     Seat& seat = *seats_[slot];
     if (!seat.clientSeed.empty()) return;
     if (!ludo::dice_proof::IsSeatSeed(seed)) return RefuseRequest(name, "a dice seed that is not 32 hex digits");

@@ -24,6 +24,7 @@ using ludo::dice_proof::GameProof;
 
 constexpr int64_t kStart = 10000;
 constexpr const char* kSeedOfA = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr const char* kSeedOfB = "a0b1c2d3e4f5061728394a5b6c7d8e9f";
 
 class FairPlayTest : public GameServerFixture {
   protected:
@@ -188,9 +189,16 @@ TEST_F(FairPlayTest, TheRecordOfAGameIsListedForItsPlayersAndReplaysToTheRecorde
     ASSERT_EQ(QuickTable(*b, 1.0, 2, 1, 10.0), room);
     ASSERT_TRUE(a->Join(room));
     ASSERT_TRUE(b->Join(room));
+    // b fills the table, so its seed arrives while the fees are being taken: the game waits for it.
+    gs::Params seed;
+    seed.SetUtfString("clientSeed", kSeedOfB);
+    b->Client().Extension("ping", seed, b->roomId);
     Drive(
-        {a.get(), b.get()}, [&] { return a->Has("winner") && b->Has("winner"); }, [] { return false; });
+        {a.get(), b.get()}, [&] { return a->Has("winner") && b->Has("winner"); }, [] { return true; }, 100ms);
     const gs::Params& winner = *a->Last("winner");
+    const auto seeds = winner.GetUtfStringArray("diceSeeds").ValueOr({});
+    ASSERT_EQ(seeds.size(), 2u);
+    EXPECT_EQ(seeds[1], kSeedOfB);
 
     a->Client().Extension("rpl", gs::Params());
     const auto list = a->Client().WaitExtension("rpl");
