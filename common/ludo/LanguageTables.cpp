@@ -98,6 +98,16 @@ constexpr Row kRows[] = {
     {"A roll was not drawn from the committed dice.", "एक फेंक प्रतिबद्ध पासों से नहीं निकली।"},
     {"The dice commitment changed during the game.", "खेल के दौरान पासों की प्रतिबद्धता बदल गई।"},
     {"The list of rolls differs from the game.", "फेंकों की सूची खेल से अलग है।"},
+    // Fair play: replays of finished games.
+    {"Replay", "रीप्ले"},
+    {"Pause", "रोकें"},
+    {"Step", "एक कदम"},
+    {"Ready", "तैयार"},
+    {"Loading the replay...", "रीप्ले लोड हो रहा है..."},
+    {"No game to replay", "रीप्ले के लिए कोई खेल नहीं"},
+    {"This game has no replay.", "इस खेल का रीप्ले नहीं है।"},
+    {"The replay could not be read.", "रीप्ले पढ़ा नहीं जा सका।"},
+    {"This replay needs a newer version of the app.", "इस रीप्ले के लिए ऐप का नया संस्करण चाहिए।"},
 };
 
 }  // namespace

@@ -234,6 +234,35 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
             .value("ok", false))
         << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
     EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
+
+    // The history's game row opens the game's replay, which checks the dice and plays to the result.
+    drivertest::DriverClient& c = champion.client();
+    const auto wait = [&c](const Json& target, const std::string& text) {
+        const Json answer = c.Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", 20}});
+        EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
+    };
+    EXPECT_TRUE(c.Tap("walletButton").value("ok", false));
+    EXPECT_TRUE(c.Tap("historyButton").value("ok", false));
+    wait("transactionItem (1)/typeText", "Winnings");
+    EXPECT_TRUE(c.Find("transactionItem (1)/replayBadge")["objects"][0].value("visible", false));
+    EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
+    ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
+    wait("diceCheckText", "Dice verified");
+    EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
+    EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
+    wait("playButton/label", "Play");
+    const std::string stepBefore = champion.Text("stepText");
+    EXPECT_TRUE(c.Tap("stepButton").value("ok", false));
+    EXPECT_NE(champion.Text("stepText"), stepBefore);
+    EXPECT_TRUE(c.Tap("speed4xButton").value("ok", false));
+    EXPECT_TRUE(c.Tap("playButton").value("ok", false));
+    const Json ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 240}});
+    EXPECT_TRUE(ended.value("ok", false)) << ended.dump();
+    EXPECT_NE(champion.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
+        << champion.Text("resultText");
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(champion.Screenshot(std::string(dir) + "/replay.png"));
+    }
     for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
 }
 

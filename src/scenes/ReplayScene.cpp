@@ -1,0 +1,64 @@
+#include "scenes/ReplayScene.h"
+
+#include "game/board/Player.h"
+#include "game/replay/ReplayPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
+#include "scenes/BoardBuilder.h"
+#include "scenes/common/SceneKit.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::FontStyle;
+using engine::GameObject;
+using engine::TextAnchor;
+namespace colors = kit::colors;
+
+}  // namespace
+
+void BuildReplayScene() {
+    GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
+    BuiltBoard board = BuildBoard(canvas);
+    auto* replay = engine::NewObject("ReplayPlayer", canvas)->AddComponent<ReplayPlayer>();
+    for (std::size_t s = 0; s < board.seats.size(); ++s) replay->boardSeats[s] = board.seats[s].anyPlayer;
+
+    GameObject* top = kit::Anchor(engine::NewObject("topBar", canvas), {0.5f, 1}, {0, -50}, {720, 100});
+    replay->backButton = kit::IconButton(top, "backButton", "icon_back", {-306, 0});
+    replay->titleText = kit::Label(top, "titleText", "Replay", 26, {30, 16}, {560, 36}, FontStyle::Bold,
+                                   TextAnchor::MiddleCenter, colors::kTitle);
+    replay->stepText = kit::Label(top, "stepText", "", 20, {30, -20}, {560, 30}, FontStyle::Normal,
+                                  TextAnchor::MiddleCenter, colors::kTextDim);
+
+    GameObject* bottom = kit::Anchor(engine::NewObject("controls", canvas), {0.5f, 0}, {0, 130}, {720, 260});
+    replay->statusText = kit::Label(bottom, "statusText", "", 24, {0, 104}, {680, 36}, FontStyle::Bold);
+    replay->resultText = kit::Label(bottom, "resultText", "", 20, {0, 68}, {680, 32}, FontStyle::Normal,
+                                    TextAnchor::MiddleCenter, colors::kTitle);
+    replay->playButton = kit::Button(bottom, "playButton", "Pause", {-250, 10}, {160, 72}, kit::kGreenButton);
+    replay->playButtonText = replay->playButton->gameObject()->GetComponentInChildren<engine::Text>();
+    replay->stepButton = kit::Button(bottom, "stepButton", "Step", {-80, 10}, {150, 72}, kit::kBlueButton);
+    const char* speeds[] = {"1x", "2x", "4x"};
+    for (int i = 0; i < 3; ++i) {
+        replay->speedButtons[static_cast<std::size_t>(i)] =
+            kit::Button(bottom, std::string("speed") + speeds[i] + "Button", speeds[i],
+                        {70.f + 100.f * static_cast<float>(i), 10}, {90, 72}, kit::kBlueButton);
+    }
+    GameObject* check = kit::Place(engine::NewObject("diceCheck", bottom), {0, -60}, {680, 40});
+    replay->diceCheckTick = kit::Picture(check, "diceCheckTick", "icon_check", {-300, 0}, {30, 30}, colors::kGreen)
+                                ->gameObject();
+    replay->diceCheckWarning =
+        kit::Label(check, "diceCheckWarning", "!", 30, {-300, 0}, {30, 40}, FontStyle::Bold, TextAnchor::MiddleCenter,
+                   colors::kRed)
+            ->gameObject();
+    replay->diceCheckText =
+        kit::Label(check, "diceCheckText", "", 22, {20, 0}, {600, 40}, FontStyle::Bold, TextAnchor::MiddleCenter);
+    replay->diceCheckTick->SetActive(false);
+    replay->diceCheckWarning->SetActive(false);
+    kit::AddDialogs(canvas);
+}
+
+}  // namespace scenes
