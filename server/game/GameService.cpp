@@ -9,6 +9,7 @@
 #include "server/game/TableTexts.h"
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
+#include "server/store/Protection.h"
 
 namespace server::game {
 
@@ -30,6 +31,14 @@ int64_t Paise(double rupees) { return std::isfinite(rupees) && rupees > 0 ? std:
 bool CanPay(store::Store& store, int64_t accountId, int64_t paise) {
     auto balances = store.Money().BalancesOf(accountId);
     return balances && balances->Total() >= paise;
+}
+
+std::string SeatRefusal(store::Store& store, const Settings& settings, int64_t accountId, int64_t paise, int64_t now,
+                        const std::string& noMoney) {
+    auto refusal = store::MoneyPlayRefusal(store, accountId, paise, settings.realMoney, now, settings.utcOffsetMinutes);
+    if (!refusal) return text::kTryAgain;
+    if (*refusal) return **refusal;
+    return CanPay(store, accountId, paise) ? "" : noMoney;
 }
 
 GameService::GameService(net::Zone& zone, const Settings& settings, store::StoreWorker& store, GameSettings game,

@@ -102,5 +102,10 @@ class GameService {
 
 // True when the account's purses together hold at least `paise` (store thread).
 bool CanPay(store::Store& store, int64_t accountId, int64_t paise);
+// Why a seat at a fee of `paise` is refused (store thread): the player's own protection (self-exclusion,
+// and the 18+ confirmation in real-money mode) first, then `noMoney` when the purses cannot pay;
+// empty when the seat may be taken.
+std::string SeatRefusal(store::Store& store, const Settings& settings, int64_t accountId, int64_t paise, int64_t now,
+                        const std::string& noMoney);
 
 }  // namespace server::game

@@ -186,6 +186,8 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await UpdateUserDetails(user, std::move(params));
     } else if (cmd == "av") {
         co_await SetAvatar(user, std::move(params));
+    } else if (cmd == "rgi" || cmd == "rgl" || cmd == "rgx" || cmd == "rgr" || cmd == "rga") {
+        co_await ProtectionCommand(user, cmd, std::move(params));
     } else if (cmd == "rpl") {
         co_await ListReplays(user);
     } else if (cmd == "rpg") {

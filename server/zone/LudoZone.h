@@ -13,6 +13,7 @@
 
 #include "server/Settings.h"
 #include "server/net/ZoneExtension.h"
+#include "server/store/Protection.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/OtpSender.h"
 #include "server/zone/PaymentGateway.h"
@@ -107,6 +108,12 @@ class LudoZone final : public net::ZoneExtension {
     // Replays of the player's own games (Replays.cpp): "rpl" lists them, "rpg" sends one record.
     asio::awaitable<void> ListReplays(std::shared_ptr<net::User> user);
     asio::awaitable<void> SendReplay(std::shared_ptr<net::User> user, gs::Params params);
+    // Player protection (Protection.cpp): "rgi", "rgl", "rgx", "rgr", "rga".
+    asio::awaitable<void> ProtectionCommand(std::shared_ptr<net::User> user, std::string cmd, gs::Params params);
+    gs::Params ProtectionAnswer(const store::Protection& protection, int64_t now) const;
+    // Why the player may not deposit `paise` or take a seat at a fee of `feePaise` now; nothing when they may.
+    asio::awaitable<std::optional<std::string>> DepositRefusal(const net::User& user, int64_t paise);
+    asio::awaitable<std::optional<std::string>> MoneyPlayRefusal(const net::User& user, int64_t feePaise);
 
     net::Zone& zone_;
     Settings settings_;

@@ -248,6 +248,13 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
     ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
     wait("diceCheckText", "Dice verified");
+    if (champion.Text("stepText").empty()) {
+        ADD_FAILURE() << "no record: " << champion.Text("statusText") << " / row " << champion.Text("typeText");
+        for (const auto& line : c.Command("log")["lines"]) {
+            const std::string text = line.get<std::string>();
+            if (text.find("rpg") != std::string::npos || text.find("eplay") != std::string::npos) ADD_FAILURE() << text;
+        }
+    }
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
     wait("playButton/label", "Play");

@@ -2,7 +2,7 @@
 // of a player who sent one, of a player who did not (an old client) and of bots, every roll numbered, and
 // the revealed seed with which `ludo-verify` accepts the game's record and refuses changed ones. The
 // replay: the stored record, listed and sent to the players only, played through the rules engine again
-// ends in the recorded result.
+// ends in the recorded result. Self-exclusion through the zone's commands.
 
 #include <sys/wait.h>
 
@@ -259,6 +259,64 @@ TEST_F(FairPlayTest, TheRecordOfAGameIsListedForItsPlayersAndReplaysToTheRecorde
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->GetBool("s").ValueOr(true));
     EXPECT_EQ(refused->GetUtfString("m").ValueOr(""), "This game has no replay.");
+}
+
+// Self-exclusion through the zone's commands: a paid table and a deposit are refused with the end date
+// named, a free contest stays open, and asking for a shorter exclusion does not lift it.
+TEST_F(FairPlayTest, SelfExclusionRefusesAPaidTableAndADepositAndAllowsAFreeGame) {
+    auto a = NewPlayer("LD1000000121", kStart);
+    gs::Params exclude;
+    exclude.SetInt("days", 7);
+    a->Client().Extension("rgx", exclude);
+    const auto excluded = a->Client().WaitExtension("rgx");
+    ASSERT_TRUE(excluded);
+    ASSERT_TRUE(excluded->GetBool("s").ValueOr(false)) << excluded->GetUtfString("m").ValueOr("");
+    EXPECT_TRUE(excluded->GetBool("excluded").ValueOr(false));
+    const std::string until = excluded->GetUtfString("excludedUntil").ValueOr("");
+    ASSERT_FALSE(until.empty());
+
+    gs::Params shorter;
+    shorter.SetInt("days", 1);
+    a->Client().Extension("rgx", shorter);
+    const auto still = a->Client().WaitExtension("rgx");
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->GetUtfString("excludedUntil").ValueOr(""), until) << "it cannot be lifted early";
+
+    const Settings& s = ServerSettings();
+    gs::Params ask;
+    ask.SetDouble("entryFee", 1.0).SetInt("totalPlayer", 2).SetBool("isPrivate", false).SetBool("isTournament", false)
+        .SetBool("isQuickMode", false).SetBool("isTurboMode", false).SetBool("isNinjaMode", false)
+        .SetInt("totalWinnerPlayer", 1).SetDouble("commission", 10.0).SetUtfString(s.markerKey, s.markerValue);
+    a->Client().Extension("ltc", ask);
+    const auto table = a->Client().WaitExtension("ltc");
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->GetBool("s").ValueOr(true));
+    EXPECT_EQ(table->GetUtfString("m").ValueOr(""),
+              "You have excluded yourself from money games until " + until + ". Free games stay open.");
+
+    gs::Params deposit;
+    deposit.SetDouble("amount", 100).SetUtfString("type", "upi");
+    a->Client().Extension("pgr", deposit);
+    const auto order = a->Client().WaitExtension("pgr");
+    ASSERT_TRUE(order);
+    EXPECT_FALSE(order->GetBool("status").ValueOr(true));
+    EXPECT_EQ(order->GetUtfString("m").ValueOr(""),
+              "You have excluded yourself from deposits and money games until " + until + ".");
+
+    // The free contest takes the player.
+    a->Client().Extension("gco", gs::Params());
+    const auto list = a->Client().WaitExtension("gco");
+    ASSERT_TRUE(list);
+    std::string key;
+    for (const std::string& text : list->GetUtfStringArray("d").ValueOr({})) {
+        const auto d = nlohmann::json::parse(text);
+        if (d["key"].get<std::string>().rfind("free-roll-", 0) == 0) key = d["key"];
+    }
+    ASSERT_FALSE(key.empty());
+    a->Client().Extension("jco", gs::Params().SetUtfString("n", key));
+    const auto joined = a->Client().WaitExtension("jco");
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->GetBool("status").ValueOr(false)) << joined->GetUtfString("m").ValueOr("");
 }
 
 }  // namespace
