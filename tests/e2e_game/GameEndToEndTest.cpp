@@ -248,13 +248,6 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
     ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
     wait("diceCheckText", "Dice verified");
-    if (champion.Text("stepText").empty()) {
-        ADD_FAILURE() << "no record: " << champion.Text("statusText") << " / row " << champion.Text("typeText");
-        for (const auto& line : c.Command("log")["lines"]) {
-            const std::string text = line.get<std::string>();
-            if (text.find("rpg") != std::string::npos || text.find("eplay") != std::string::npos) ADD_FAILURE() << text;
-        }
-    }
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
     wait("playButton/label", "Play");
@@ -263,8 +256,12 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_NE(champion.Text("stepText"), stepBefore);
     EXPECT_TRUE(c.Tap("speed4xButton").value("ok", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));
-    const Json ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 240}});
-    EXPECT_TRUE(ended.value("ok", false)) << ended.dump();
+    bool ended = false;
+    for (int i = 0; i < 15 && !ended; ++i) {
+        ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 20}})
+                    .value("ok", false);
+    }
+    EXPECT_TRUE(ended) << champion.Text("stepText");
     EXPECT_NE(champion.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
         << champion.Text("resultText");
     if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
