@@ -172,6 +172,30 @@ TEST_F(WalletE2ETest, ADepositOfAHundredRupeesShowsOnTheWalletPage) {
     Screenshot("history.png");
 }
 
+// The "Play responsibly" page sets a daily limit, which holds at once: a deposit over it is refused
+// with what is left named. The page is saved as play_responsibly.png.
+TEST_F(WalletE2ETest, ADailyLimitSetOnThePlayResponsiblyPageRefusesABiggerDeposit) {
+    Start("success");
+    Tap("walletButton");
+    Tap("playResponsiblyButton");
+    WaitText("dayLimit/limitText", "Daily: no limit");
+    WaitText("exclusionText", "You can take a break from money games at any time.");
+    WaitText("realityText", "Reality check: every 60 minutes");
+    const Json typed = ludo_->Send({{"cmd", "type"}, {"target", "dayLimit/limitInput"}, {"text", "50"}});
+    ASSERT_TRUE(typed["ok"]) << typed.dump();
+    Tap("dayLimit/setButton");
+    WaitText("dayLimit/limitText", "Daily: ₹50 (₹50 left)");
+    WaitText("monthLimit/limitText", "Monthly: no limit");
+    Screenshot("play_responsibly.png");
+    Tap("responsiblePanel/card/closeButton");
+    Tap("depositButton");
+    WaitVisible("depositPanel/card/upiPayButton");
+    const Json amount = ludo_->Send({{"cmd", "type"}, {"target", "amountText"}, {"text", "100"}});
+    ASSERT_TRUE(amount["ok"]) << amount.dump();
+    Tap("upiPayButton");
+    WaitText("Popup/msgText", "This deposit is over your daily limit of ₹50: you can add ₹50 more now.");
+}
+
 TEST_F(WalletE2ETest, ACancelledPaymentCreditsNothingAndShowsInTheHistory) {
     Start("cancel");
     Deposit("100");
