@@ -27,6 +27,7 @@
 #include "scenes/lobby/WithdrawPanel.h"
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
+#include "wallet/RealityCheck.h"
 
 namespace scenes {
 namespace {
@@ -400,6 +401,7 @@ void BuildLobbyScene() {
     BuildWalletPage(wallet, v, depositPanel);
     Panel* transactionPanel = lobby::BuildTransactionPanel(canvas, wallet, v.lobby);
     Panel* responsiblePanel = lobby::BuildResponsiblePanel(canvas, wallet);
+    engine::NewObject("RealityCheck", canvas)->AddComponent<RealityCheck>();
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);

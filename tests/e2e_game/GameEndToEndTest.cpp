@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -248,6 +249,15 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
     ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
     wait("diceCheckText", "Dice verified");
+    if (champion.Text("stepText").empty()) {
+        // The record did not arrive: what the replay and the server said.
+        ADD_FAILURE() << "replay: " << champion.Text("statusText");
+        for (const auto& line : c.Command("log")["lines"])
+            if (line.get<std::string>().find("rpg") != std::string::npos) ADD_FAILURE() << line.get<std::string>();
+        std::ifstream log(server.logFile());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("replay") != std::string::npos || line.find("rpg") != std::string::npos) ADD_FAILURE() << line;
+    }
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
     wait("playButton/label", "Play");
