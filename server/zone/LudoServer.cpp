@@ -91,6 +91,8 @@ gs::Expected<void, std::string> LudoServer::Listen() {
     if (payments_) {
         payments_->Mount(*http_);
     }
+    taxPages_->Mount(*http_);
+    for (LudoZone* zone : ludoZones_) zone->SetTaxPages(taxPages_.get(), web.HttpBase());
     return {};
 }
 

@@ -21,6 +21,7 @@
 #include "server/Settings.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
+#include "server/http/TaxPages.h"
 #include "server/net/Server.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/LudoZone.h"
@@ -100,7 +101,8 @@ class LudoServer {
     std::unique_ptr<OtpSender> otp_;
     std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<store::StoreWorker> worker_;
-    std::unique_ptr<http::PaymentSandbox> payments_;  // the sandbox gateway, when the settings ask for it
+    std::unique_ptr<http::PaymentSandbox> payments_;
+    std::unique_ptr<http::TaxPages> taxPages_ = std::make_unique<http::TaxPages>();  // the sandbox gateway, when the settings ask for it
     std::unique_ptr<net::Server> net_;
     std::unique_ptr<http::HttpServer> http_;
     std::vector<LudoZone*> ludoZones_;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "server/Settings.h"
+#include "server/http/TaxPages.h"
 #include "server/net/ZoneExtension.h"
 #include "server/store/Protection.h"
 #include "server/store/StoreWorker.h"
@@ -47,6 +48,11 @@ class LudoZone final : public net::ZoneExtension {
     const TableCatalog& Catalog() const { return *catalog_; }
     // The gateway that deposits are paid through; without one, deposits are refused.
     void SetPaymentGateway(PaymentGateway* gateway) { gateway_ = gateway; }
+    // Where printable tax statements go, and the web side's address for their links.
+    void SetTaxPages(http::TaxPages* pages, std::string webBase) {
+        taxPages_ = pages;
+        webBase_ = std::move(webBase);
+    }
 
   private:
     // A verified number without an account, between "phoneVerification" and "su".
@@ -114,12 +120,17 @@ class LudoZone final : public net::ZoneExtension {
     // Why the player may not deposit `paise` or take a seat at a fee of `feePaise` now; nothing when they may.
     asio::awaitable<std::optional<std::string>> DepositRefusal(const net::User& user, int64_t paise);
     asio::awaitable<std::optional<std::string>> MoneyPlayRefusal(const net::User& user, int64_t feePaise);
+    // "tax" (TaxStatement.cpp): the statement of a financial year ("year": its first calendar year; the
+    // current one when absent) with a link to its printable page.
+    asio::awaitable<void> TaxStatement(std::shared_ptr<net::User> user, gs::Params params);
 
     net::Zone& zone_;
     Settings settings_;
     store::StoreWorker& store_;
     OtpSender& otp_;
     UnixClock clock_;
+    http::TaxPages* taxPages_ = nullptr;
+    std::string webBase_;
     Commands commands_;
     std::unique_ptr<TableCatalog> catalog_;
     QuickTables quickTables_;

@@ -1,6 +1,7 @@
 // Player protection in the store, on a clock the test moves: deposit limits (a lowered limit holds at
 // once, a raised one 24 hours later, deposits over a limit are refused with what is left named), the
-// self-exclusion that only gets longer, and the 18+ confirmation for money seats.
+// self-exclusion that only gets longer, and the 18+ confirmation for money seats; and the yearly tax
+// statement's financial year.
 
 #include "server/store/Protection.h"
 
@@ -10,7 +11,9 @@
 
 #include "server/store/Crypto.h"
 #include "server/store/Deposits.h"
+#include "server/store/Ledger.h"
 #include "server/store/Store.h"
+#include "server/store/TaxStatement.h"
 
 namespace server::store {
 namespace {
@@ -130,6 +133,48 @@ TEST_F(ProtectionStoreTest, MoneySeatsNeedThe18PlusConfirmationWhereItIsAsked) {
     ASSERT_TRUE(after);
     EXPECT_FALSE(*after);
     EXPECT_EQ(ProtectionOf(*store_, id_, kNow)->adultConfirmedAt, kNow);
+}
+
+}  // namespace
+}  // namespace server::store
+
+namespace server::store {
+namespace {
+
+// The yearly statement counts the ledger's movements of its financial year only (April to March in the
+// operator's time zone) and the TDS of the year's withdrawals.
+TEST_F(ProtectionStoreTest, TheTaxStatementCountsOneFinancialYear) {
+    // 1 April 2026 00:00 in India is 31 March 2026 18:30 UTC.
+    const int64_t aprilFirst = 1774981800;
+    EXPECT_EQ(FinancialYearOf(aprilFirst - 1, kIndia), 2025);
+    EXPECT_EQ(FinancialYearOf(aprilFirst, kIndia), 2026);
+    const auto post = [&](TxnKind kind, Purse from, int64_t fromOwner, Purse to, int64_t toOwner, int64_t paise,
+                          int64_t at) {
+        Movement m;
+        m.kind = kind;
+        m.account = id_;
+        m.legs = {{fromOwner, from, -paise}, {toOwner, to, paise}};
+        ASSERT_TRUE(store_->Money().Post(m, at).HasValue());
+    };
+    post(TxnKind::Deposit, Purse::Gateway, 0, Purse::Deposit, id_, 50000, aprilFirst - 60);  // last year
+    post(TxnKind::Deposit, Purse::Gateway, 0, Purse::Deposit, id_, 20000, aprilFirst + 60);
+    post(TxnKind::GameEntry, Purse::Deposit, id_, Purse::Pot, 0, 1000, aprilFirst + 120);
+    post(TxnKind::GameWin, Purse::Pot, 0, Purse::Winnings, id_, 1800, aprilFirst + 180);
+    post(TxnKind::Withdrawal, Purse::Winnings, id_, Purse::Gateway, 0, 1800, aprilFirst + 240);
+
+    auto last = TaxStatementOf(*store_, id_, 2025, kIndia);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->depositedPaise, 50000);
+    EXPECT_EQ(last->prizesPaise, 0);
+    auto year = TaxStatementOf(*store_, id_, 2026, kIndia);
+    ASSERT_TRUE(year);
+    EXPECT_EQ(year->from, aprilFirst);
+    EXPECT_EQ(year->depositedPaise, 20000);
+    EXPECT_EQ(year->entryFeesPaise, 1000);
+    EXPECT_EQ(year->prizesPaise, 1800);
+    EXPECT_EQ(year->withdrawnPaise, 1800);
+    EXPECT_EQ(year->netWinningsPaise, 0) << "withdrawals below deposits are no net winnings";
+    EXPECT_EQ(year->tdsPaise, 0);
 }
 
 }  // namespace
