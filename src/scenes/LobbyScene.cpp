@@ -401,6 +401,7 @@ void BuildLobbyScene() {
     BuildWalletPage(wallet, v, depositPanel);
     Panel* transactionPanel = lobby::BuildTransactionPanel(canvas, wallet, v.lobby);
     Panel* responsiblePanel = lobby::BuildResponsiblePanel(canvas, wallet);
+    Panel* taxPanel = lobby::BuildTaxPanel(canvas, wallet);
     engine::NewObject("RealityCheck", canvas)->AddComponent<RealityCheck>();
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
@@ -409,7 +410,7 @@ void BuildLobbyScene() {
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
     for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), responsiblePanel->gameObject(),
-                            depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
+                            taxPanel->gameObject(), depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
     BuildLanguagePanel(more, canvas)->gameObject()->SetAsLastSibling();
 

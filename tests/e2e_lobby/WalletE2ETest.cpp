@@ -196,6 +196,30 @@ TEST_F(WalletE2ETest, ADailyLimitSetOnThePlayResponsiblyPageRefusesABiggerDeposi
     WaitText("Popup/msgText", "This deposit is over your daily limit of ₹50: you can add ₹50 more now.");
 }
 
+// The wallet's tax statement shows this financial year from the ledger and opens its printable page,
+// which only its link reaches. Saved as tax_statement.png.
+TEST_F(WalletE2ETest, TheTaxStatementShowsTheYearAndOpensItsPrintablePage) {
+    Start("success");
+    Deposit("100");
+    WaitText("Toast (1)", "Money added to your wallet.");
+    Tap("depositPanel/card/closeButton");
+    const Json closed = ludo_->Send({{"cmd", "wait"}, {"target", "depositPanel"}, {"visible", false}, {"timeout", 10}});
+    ASSERT_TRUE(closed["ok"]) << closed.dump();
+    Tap("taxStatementButton");
+    const Json year = ludo_->Send({{"cmd", "wait"}, {"target", "taxPanel/card/yearText"}, {"contains", "Financial year 20"},
+                                   {"timeout", 20}});
+    ASSERT_TRUE(year["ok"]) << year.dump();
+    WaitText("taxPanel/card/figures/amountsText",
+             "\u20B9100.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00");
+    Screenshot("tax_statement.png");
+    Tap("printButton");
+    const std::string prefix = "http://127.0.0.1:" + std::to_string(httpPort_) + "/tax-statement?key=";
+    const std::string link = WaitForLink(prefix);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    EXPECT_EQ(Get(httpPort_, link.substr(link.find("/tax-statement"))), 200);
+    EXPECT_EQ(Get(httpPort_, "/tax-statement?key=00000000000000000000000000000000"), 404);
+}
+
 TEST_F(WalletE2ETest, ACancelledPaymentCreditsNothingAndShowsInTheHistory) {
     Start("cancel");
     Deposit("100");

@@ -1,5 +1,6 @@
-// The wallet page's "Play responsibly" panel: deposit limits, taking a break, the reality check and the
-// 18+ confirmation (wallet/PlayResponsibly), opened from a button on the wallet page.
+// The wallet page's "Play responsibly" panel (deposit limits, taking a break, the reality check and the
+// 18+ confirmation: wallet/PlayResponsibly) and its "Tax statement" panel (wallet/TaxStatementPage), each
+// opened from a button on the wallet page.
 
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "scenes/lobby/WalletPanels.h"
 #include "ui/panels/Panel.h"
 #include "wallet/PlayResponsibly.h"
+#include "wallet/TaxStatementPage.h"
 
 namespace scenes::lobby {
 
@@ -90,6 +92,36 @@ Panel* BuildResponsiblePanel(GameObject* canvas, GameObject* walletPage) {
     engine::Button* open = Button(walletPage, "playResponsiblyButton", "Play responsibly", {0, 0}, {320, 72},
                                   kit::kBlueButton);
     kit::Anchor(open->gameObject(), {0.5f, 0}, {-168, 366});
+    open->onClick.AddListener([panel] { panel->Activate(); });
+    return panel;
+}
+
+Panel* BuildTaxPanel(GameObject* canvas, GameObject* walletPage) {
+    GameObject* card = nullptr;
+    Panel* panel = Overlay(canvas, "taxPanel", {640, 760}, &card);
+    GameObject* body = kit::Stretch(engine::NewObject("body", card));
+    auto* page = body->AddComponent<TaxStatementPage>();
+    Label(card, "titleText", "Tax statement", 40, {0, 330}, {520, 60}, FontStyle::Bold, TextAnchor::MiddleCenter,
+          colors::kTitle);
+    CloseButton(card, panel, {270, 330});
+    page->previousButton = Button(card, "previousYearButton", "\u2190", {-240, 250}, {90, 64}, kit::kBlueButton);
+    page->yearText = Label(card, "yearText", "", 26, {0, 250}, {360, 40}, FontStyle::Bold);
+    page->nextButton = Button(card, "nextYearButton", "\u2192", {240, 250}, {90, 64}, kit::kBlueButton);
+    GameObject* table = Shape(card, "figures", kChip, {0, -10}, {580, 400}, 16)->gameObject();
+    page->figuresText = Label(table, "figuresText", "", 24, {-90, 0}, {360, 380}, FontStyle::Normal,
+                              TextAnchor::MiddleLeft, colors::kText);
+    page->amountsText = Label(table, "amountsText", "", 24, {180, 0}, {180, 380}, FontStyle::Bold,
+                              TextAnchor::MiddleRight, colors::kTitle);
+    Label(card, "noteText", "Net winnings are withdrawals less deposits, as TDS counts them.", 18, {0, -250},
+          {580, 30}, FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
+    page->printButton = Button(card, "printButton", "Printable page", {0, -320}, {320, 72}, kit::kGreenButton);
+    body->SetActive(false);
+    panel->Activated.AddListener([body] { body->SetActive(true); });
+    panel->Deactivated.AddListener([body] { body->SetActive(false); });
+
+    engine::Button* open = Button(walletPage, "taxStatementButton", "Tax statement", {0, 0}, {320, 72},
+                                  kit::kBlueButton);
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {168, 366});
     open->onClick.AddListener([panel] { panel->Activate(); });
     return panel;
 }

@@ -22,5 +22,7 @@ Panel* BuildTransactionPanel(engine::GameObject* canvas, engine::GameObject* wal
 // The "Play responsibly" panel "responsiblePanel" (deposit limits, taking a break, the reality check, the
 // 18+ confirmation) and the "playResponsiblyButton" that opens it on `walletPage`.
 Panel* BuildResponsiblePanel(engine::GameObject* canvas, engine::GameObject* walletPage);
+// The yearly tax statement "taxPanel" and the "taxStatementButton" that opens it on `walletPage`.
+Panel* BuildTaxPanel(engine::GameObject* canvas, engine::GameObject* walletPage);
 
 }  // namespace scenes::lobby
