@@ -50,7 +50,12 @@ asio::awaitable<void> LudoZone::SendReplay(std::shared_ptr<net::User> user, gs::
         net::LogError("reading a replay failed: " + record.Error().message);
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
-    if (!record->has_value()) co_return Refuse(*user, cmd, kNoReplay);
+    if (!record->has_value()) {
+        net::LogInfo("no replay of game " + *id + " for " + user->Name());
+        co_return Refuse(*user, cmd, kNoReplay);
+    }
+    net::LogInfo("the replay of game " + *id + " goes to " + user->Name() + " (" + std::to_string((*record)->size()) +
+                 " bytes)");
     gs::Params answer;
     answer.SetBool("s", true).SetUtfString("id", *id).SetUtfString("record", **record);
     Answer(*user, cmd, answer);

@@ -74,6 +74,7 @@ void ReplayPlayer::Start() {
     if (statusText) statusText->SetText(Localization::GetString("Loading the replay..."));
     gs::Params params;
     params.SetUtfString("id", GameStats::replayGameId);
+    engine::Log::Debug("asking for the replay (rpg) of game " + GameStats::replayGameId);
     ServerLink::SendExtensionRequestOnZone("rpg", params);
 }
 
