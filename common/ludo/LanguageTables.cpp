@@ -170,6 +170,13 @@ constexpr Row kRows[] = {
     {"Net winnings are withdrawals less deposits, as TDS counts them.",
      "शुद्ध जीत = निकासी घटा जमा, जैसे TDS में गिना जाता है।"},
     {"Printable page", "प्रिंट करने योग्य पेज"},
+    // Saving a picture of the screen.
+    {"Picture saved", "तस्वीर सेव हो गई"},
+    {"Could not save the picture", "तस्वीर सेव नहीं हो सकी"},
+    // A payment left open at the gateway.
+    {"Payment pending", "भुगतान लंबित"},
+    {"Your payment is still pending. The money will be added to your wallet as soon as the payment is confirmed.",
+     "आपका भुगतान अभी लंबित है। भुगतान की पुष्टि होते ही राशि आपके वॉलेट में जोड़ दी जाएगी।"},
 };
 
 }  // namespace

@@ -370,6 +370,7 @@ OnWinner* BuildResultScreen(GameObject* canvas) {
 
     result->menuButton = kit::MakeButton(popup, "menuButton", "Lobby", kit::kGreenButton);
     Place(result->menuButton->gameObject(), {0, -470}, {320, 92});
+    kit::SavePictureButton(popup, {230, -470});
     popup->SetActive(false);
     return result;
 }
