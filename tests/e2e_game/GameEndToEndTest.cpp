@@ -252,8 +252,9 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     if (champion.Text("stepText").empty()) {
         // The record did not arrive: what the replay and the server said.
         ADD_FAILURE() << "replay: " << champion.Text("statusText");
-        for (const auto& line : c.Command("log")["lines"])
-            if (line.get<std::string>().find("rpg") != std::string::npos) ADD_FAILURE() << line.get<std::string>();
+        const Json clientLog = c.Command("log")["lines"];
+        for (std::size_t i = clientLog.size() > 40 ? clientLog.size() - 40 : 0; i < clientLog.size(); ++i)
+            ADD_FAILURE() << clientLog[i].get<std::string>();
         std::ifstream log(server.logFile());
         for (std::string line; std::getline(log, line);)
             if (line.find("replay") != std::string::npos || line.find("rpg") != std::string::npos) ADD_FAILURE() << line;

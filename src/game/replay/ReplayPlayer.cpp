@@ -72,14 +72,22 @@ void ReplayPlayer::Start() {
         return;
     }
     if (statusText) statusText->SetText(Localization::GetString("Loading the replay..."));
+    AskForRecord();
+}
+
+void ReplayPlayer::AskForRecord() {
     gs::Params params;
     params.SetUtfString("id", GameStats::replayGameId);
     engine::Log::Debug("asking for the replay (rpg) of game " + GameStats::replayGameId);
     ServerLink::SendExtensionRequestOnZone("rpg", params);
+    ++asks_;
+    waiting_ = true;
+    if (engine::Engine* engine = engine::Engine::Current()) askedAt_ = engine->time().unscaledTime;
 }
 
 void ReplayPlayer::OnResponse(const std::string& cmd, const gs::Params& params) {
-    if (cmd != "rpg") return;
+    if (cmd != "rpg" || !waiting_) return;
+    waiting_ = false;
     if (!params.GetBool("s").ValueOr(false)) {
         const std::string message = params.GetUtfString("m").ValueOr("This game has no replay.");
         if (statusText) statusText->SetText(Localization::GetString(message));
@@ -150,9 +158,20 @@ void ReplayPlayer::ShowSpeed() {
 }
 
 void ReplayPlayer::Update() {
-    if (!record_ || paused_ || shown_ >= record_->steps().size()) return;
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) return;
+    // No answer within a few seconds (a lost request, a link that was busy): ask again, then give up.
+    constexpr double kAnswerSeconds = 4;
+    constexpr int kMostAsks = 3;
+    if (waiting_ && engine->time().unscaledTime - askedAt_ > kAnswerSeconds) {
+        if (asks_ < kMostAsks) {
+            AskForRecord();
+        } else {
+            waiting_ = false;
+            if (statusText) statusText->SetText(Localization::GetString("The replay could not be loaded. Try again later."));
+        }
+    }
+    if (!record_ || paused_ || shown_ >= record_->steps().size()) return;
     elapsed_ += engine->time().deltaTime;
     const float each = stepSeconds / static_cast<float>(speed_);
     if (elapsed_ < each) return;

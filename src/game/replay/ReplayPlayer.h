@@ -74,6 +74,11 @@ class ReplayPlayer : public engine::Component {
     int speed_ = 1;
     float elapsed_ = 0;
     int viewerSlot_ = 0;
+    // The request for the record: asked again when no answer comes, a few times.
+    void AskForRecord();
+    int asks_ = 0;
+    double askedAt_ = 0;
+    bool waiting_ = false;
     Subscription<const std::string&, const gs::Params&, const gs::RoomPtr&> responses_;
     std::array<int, 7> listeners_{};
 };
