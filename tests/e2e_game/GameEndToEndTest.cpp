@@ -252,12 +252,13 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     if (champion.Text("stepText").empty()) {
         // The record did not arrive: what the replay and the server said.
         ADD_FAILURE() << "replay: " << champion.Text("statusText");
-        const Json clientLog = c.Command("log")["lines"];
-        for (std::size_t i = clientLog.size() > 40 ? clientLog.size() - 40 : 0; i < clientLog.size(); ++i)
-            ADD_FAILURE() << clientLog[i].get<std::string>();
         std::ifstream log(server.logFile());
-        for (std::string line; std::getline(log, line);)
-            if (line.find("replay") != std::string::npos || line.find("rpg") != std::string::npos) ADD_FAILURE() << line;
+        std::vector<std::string> tail;
+        for (std::string line; std::getline(log, line);) {
+            tail.push_back(line);
+            if (tail.size() > 40) tail.erase(tail.begin());
+        }
+        for (const std::string& line : tail) ADD_FAILURE() << line;
     }
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause

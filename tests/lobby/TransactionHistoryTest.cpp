@@ -11,6 +11,10 @@
 #include "ui/panels/Panel.h"
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
+#include "core/SessionRecords.h"
+#include "game/replay/ReplayPlayer.h"
+#include "platform/engine/ui/Button.h"
+#include "scenes/ReplayScene.h"
 
 namespace lobby_test {
 namespace {
@@ -92,6 +96,29 @@ TEST_F(TransactionHistoryTest, TheFilterShowsOneListOrAllInTheirOrder) {
         EXPECT_EQ(Ids(), expected[static_cast<size_t>(option)]);
         EXPECT_FALSE(EmptyViewShown());
     }
+}
+
+// A game's row carries its game id and a Replay badge; pressing it opens the replay scene, which asks
+// the server for that game's record. Other rows open nothing.
+TEST_F(TransactionHistoryTest, AGamesRowOpensItsReplay) {
+    engine.RegisterScene(scenes::kReplayScene, scenes::BuildReplayScene);
+    Answer({}, {Row("7", 1.8, false, "Winnings", "success")}, {Row("8", 100, false, "Deposit", "success")}, {});
+    const auto rows = Shown();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->replayGameId(), "O7");
+    EXPECT_TRUE(rows[0]->replayBadge->activeSelf());
+    EXPECT_EQ(rows[1]->replayGameId(), "");
+    EXPECT_FALSE(rows[1]->replayBadge->activeSelf());
+    rows[0]->resultButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([this] { return Get<ReplayPlayer>("ReplayPlayer") != nullptr; }));
+    EXPECT_EQ(GameStats::replayGameId, "O7");
+    ASSERT_TRUE(StepUntil([this] {
+        for (const auto& f : peer.Frames())
+            if (IsExtension(f, "rpg") &&
+                f.params.GetParams("p").ValueOr(gs::Params()).GetUtfString("id").ValueOr("") == "O7")
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(TransactionHistoryTest, AnEmptyChoiceShowsTheEmptyView) {
