@@ -107,6 +107,7 @@ constexpr Row kRows[] = {
     {"No game to replay", "रीप्ले के लिए कोई खेल नहीं"},
     {"This game has no replay.", "इस खेल का रीप्ले नहीं है।"},
     {"The replay could not be loaded. Try again later.", "रीप्ले लोड नहीं हो सका। बाद में फिर कोशिश करें।"},
+    {"Replay my last game", "मेरे पिछले खेल का रीप्ले"},
     {"The replay could not be read.", "रीप्ले पढ़ा नहीं जा सका।"},
     {"This replay needs a newer version of the app.", "इस रीप्ले के लिए ऐप का नया संस्करण चाहिए।"},
     // Fair play: the Play responsibly page, the reality check and the tax statement.

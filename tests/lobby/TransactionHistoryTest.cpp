@@ -12,6 +12,7 @@
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
 #include "core/SessionRecords.h"
+#include "game/replay/ReplayOpener.h"
 #include "game/replay/ReplayPlayer.h"
 #include "platform/engine/ui/Button.h"
 #include "scenes/ReplayScene.h"
@@ -119,6 +120,24 @@ TEST_F(TransactionHistoryTest, AGamesRowOpensItsReplay) {
                 return true;
         return false;
     }));
+}
+
+// The profile's "Replay my last game" asks for the list of recorded games and opens the newest.
+TEST_F(TransactionHistoryTest, TheProfileOpensTheLatestGamesReplay) {
+    engine.RegisterScene(scenes::kReplayScene, scenes::BuildReplayScene);
+    auto* opener = Get<ReplayOpener>("lastReplayButton");
+    ASSERT_NE(opener, nullptr);
+    // The button is on the profile's details, shown when the player opens them.
+    for (engine::GameObject* o = opener->gameObject(); o; o = o->parent()) o->SetActive(true);
+    engine.Step(kFrame);
+    opener->OpenLatest();
+    ASSERT_TRUE(StepUntil([this] { return CountExtensions("rpl") == 1; }));
+    gs::Params list;
+    list.SetBool("s", true).SetUtfStringArray("games", {R"({"gameId":"G2","mode":"classic","finishedAt":2,"version":1})",
+                                                        R"({"gameId":"G1","mode":"classic","finishedAt":1,"version":1})"});
+    Push("rpl", list);
+    ASSERT_TRUE(StepUntil([this] { return Get<ReplayPlayer>("ReplayPlayer") != nullptr; }));
+    EXPECT_EQ(GameStats::replayGameId, "G2");
 }
 
 TEST_F(TransactionHistoryTest, AnEmptyChoiceShowsTheEmptyView) {
