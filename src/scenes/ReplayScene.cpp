@@ -34,10 +34,14 @@ void BuildReplayScene() {
     replay->stepText = kit::Label(top, "stepText", "", 20, {30, -20}, {560, 30}, FontStyle::Normal,
                                   TextAnchor::MiddleCenter, colors::kTextDim);
 
-    GameObject* bottom = kit::Anchor(engine::NewObject("controls", canvas), {0.5f, 0}, {0, 130}, {720, 260});
-    replay->statusText = kit::Label(bottom, "statusText", "", 24, {0, 104}, {680, 36}, FontStyle::Bold);
-    replay->resultText = kit::Label(bottom, "resultText", "", 20, {0, 68}, {680, 32}, FontStyle::Normal,
+    // What the step did and, at the end, the result: between the bar and the board.
+    replay->statusText = kit::Label(top, "statusText", "", 24, {0, -70}, {680, 36}, FontStyle::Bold);
+    replay->resultText = kit::Label(top, "resultText", "", 20, {0, -106}, {680, 32}, FontStyle::Normal,
                                     TextAnchor::MiddleCenter, colors::kTitle);
+    // A replay has no table to chat with.
+    if (board.gameChatIcon) board.gameChatIcon->SetActive(false);
+
+    GameObject* bottom = kit::Anchor(engine::NewObject("controls", canvas), {0.5f, 0}, {0, 130}, {720, 260});
     replay->playButton = kit::Button(bottom, "playButton", "Pause", {-250, 10}, {160, 72}, kit::kGreenButton);
     replay->playButtonText = replay->playButton->gameObject()->GetComponentInChildren<engine::Text>();
     replay->stepButton = kit::Button(bottom, "stepButton", "Step", {-80, 10}, {150, 72}, kit::kBlueButton);
