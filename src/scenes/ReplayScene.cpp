@@ -1,6 +1,7 @@
 #include "scenes/ReplayScene.h"
 
 #include "game/board/Player.h"
+#include "game/board/UIManager.h"
 #include "game/replay/ReplayPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -31,17 +32,23 @@ void BuildReplayScene() {
     replay->backButton = kit::IconButton(top, "backButton", "icon_back", {-306, 0});
     replay->titleText = kit::Label(top, "titleText", "Replay", 26, {30, 16}, {560, 36}, FontStyle::Bold,
                                    TextAnchor::MiddleCenter, colors::kTitle);
-    replay->stepText = kit::Label(top, "stepText", "", 20, {30, -20}, {560, 30}, FontStyle::Normal,
-                                  TextAnchor::MiddleCenter, colors::kTextDim);
+    // The texts keep to the left half above the board, clear of the seat panel at the top right.
+    replay->stepText = kit::Label(top, "stepText", "", 20, {-170, -30}, {340, 30}, FontStyle::Normal,
+                                  TextAnchor::MiddleLeft, colors::kTextDim);
 
     // What the step did and, at the end, the result: between the bar and the board.
-    replay->statusText = kit::Label(top, "statusText", "", 24, {0, -70}, {680, 36}, FontStyle::Bold);
-    replay->resultText = kit::Label(top, "resultText", "", 20, {0, -106}, {680, 32}, FontStyle::Normal,
-                                    TextAnchor::MiddleCenter, colors::kTitle);
-    // A replay has no table to chat with.
-    if (board.gameChatIcon) board.gameChatIcon->SetActive(false);
+    replay->statusText = kit::Label(top, "statusText", "", 22, {-170, -64}, {340, 34}, FontStyle::Bold,
+                                    TextAnchor::MiddleLeft);
+    replay->resultText = kit::Label(top, "resultText", "", 18, {-170, -98}, {340, 30}, FontStyle::Normal,
+                                    TextAnchor::MiddleLeft, colors::kTitle);
+    // A replay has no table to chat with: the board's chat button goes (the board shows it when it starts).
+    if (board.gameChatIcon) {
+        board.uiManager->gameChatIcon = nullptr;
+        board.gameChatIcon->SetActive(false);
+    }
 
-    GameObject* bottom = kit::Anchor(engine::NewObject("controls", canvas), {0.5f, 0}, {0, 130}, {720, 260});
+    // The controls under the seat panel at the bottom left.
+    GameObject* bottom = kit::Anchor(engine::NewObject("controls", canvas), {0.5f, 0}, {0, 48}, {720, 100});
     replay->playButton = kit::Button(bottom, "playButton", "Pause", {-250, 10}, {160, 72}, kit::kGreenButton);
     replay->playButtonText = replay->playButton->gameObject()->GetComponentInChildren<engine::Text>();
     replay->stepButton = kit::Button(bottom, "stepButton", "Step", {-80, 10}, {150, 72}, kit::kBlueButton);
@@ -51,15 +58,15 @@ void BuildReplayScene() {
             kit::Button(bottom, std::string("speed") + speeds[i] + "Button", speeds[i],
                         {70.f + 100.f * static_cast<float>(i), 10}, {90, 72}, kit::kBlueButton);
     }
-    GameObject* check = kit::Place(engine::NewObject("diceCheck", bottom), {0, -60}, {680, 40});
-    replay->diceCheckTick = kit::Picture(check, "diceCheckTick", "icon_check", {-300, 0}, {30, 30}, colors::kGreen)
+    GameObject* check = kit::Place(engine::NewObject("diceCheck", top), {-170, -132}, {340, 34});
+    replay->diceCheckTick = kit::Picture(check, "diceCheckTick", "icon_check", {-155, 0}, {26, 26}, colors::kGreen)
                                 ->gameObject();
     replay->diceCheckWarning =
-        kit::Label(check, "diceCheckWarning", "!", 30, {-300, 0}, {30, 40}, FontStyle::Bold, TextAnchor::MiddleCenter,
+        kit::Label(check, "diceCheckWarning", "!", 26, {-155, 0}, {26, 34}, FontStyle::Bold, TextAnchor::MiddleCenter,
                    colors::kRed)
             ->gameObject();
     replay->diceCheckText =
-        kit::Label(check, "diceCheckText", "", 22, {20, 0}, {600, 40}, FontStyle::Bold, TextAnchor::MiddleCenter);
+        kit::Label(check, "diceCheckText", "", 18, {18, 0}, {300, 34}, FontStyle::Bold, TextAnchor::MiddleLeft);
     replay->diceCheckTick->SetActive(false);
     replay->diceCheckWarning->SetActive(false);
     kit::AddDialogs(canvas);

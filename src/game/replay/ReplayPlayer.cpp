@@ -121,7 +121,7 @@ bool ReplayPlayer::Load(const std::string& recordText) {
         p->SetNickName(s.nick.empty() ? s.name : s.nick);
         p->SetAvatar(s.avatar);
     }
-    if (titleText) titleText->SetText(Localization::GetString("Replay") + "  " + record_->gameId());
+    if (titleText) titleText->SetText(Localization::GetString("Replay"));
     shown_ = 0;
     elapsed_ = 0;
     ShowDiceCheck();
