@@ -25,7 +25,7 @@ constexpr const char* kConfirmAdultText = "Please confirm that you are 18 or old
 constexpr const char* kJoinProcess = "p";
 
 void ShowTotal(engine::Text* view, int total) {
-    if (view) view->SetText(std::to_string(total) + " players");
+    if (view) view->SetText(total == 1 ? "1 player" : std::to_string(total) + " players");
 }
 
 }  // namespace
