@@ -237,12 +237,19 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
         << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
     EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
 
-    // The history's game row opens the game's replay, which checks the dice and plays to the result.
-    drivertest::DriverClient& c = champion.client();
+    // The history's game row opens the game's replay, which checks the dice and plays to the result. A
+    // client started afresh in the lobby does it, as a player who comes back later would.
+    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+    SeatPlayer later(LUDO_CLIENT_PATH, dir.File("later"), accounts[winnerIndex], "", server.endpoint());
+    later.scene = "Lobby";
+    ASSERT_TRUE(later.Start(&error)) << error;
+    drivertest::DriverClient& c = later.client();
+    ASSERT_TRUE(c.WaitScene("Lobby", 30).value("ok", false));
     const auto wait = [&c](const Json& target, const std::string& text) {
         const Json answer = c.Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", 20}});
-        EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
+        EXPECT_TRUE(answer.value("ok", false)) << target.dump() << " " << text << ": " << answer.dump();
     };
+    wait("header/balanceChip/totalAmountText", text);
     EXPECT_TRUE(c.Tap("walletButton").value("ok", false));
     EXPECT_TRUE(c.Tap("historyButton").value("ok", false));
     wait("transactionItem (1)/typeText", "Winnings");
@@ -250,23 +257,12 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
     ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
     wait("diceCheckText", "Dice verified");
-    if (champion.Text("stepText").empty()) {
-        // The record did not arrive: what the replay and the server said.
-        ADD_FAILURE() << "replay: " << champion.Text("statusText");
-        std::ifstream log(server.logFile());
-        std::vector<std::string> tail;
-        for (std::string line; std::getline(log, line);) {
-            tail.push_back(line);
-            if (tail.size() > 40) tail.erase(tail.begin());
-        }
-        for (const std::string& line : tail) ADD_FAILURE() << line;
-    }
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
     wait("playButton/label", "Play");
-    const std::string stepBefore = champion.Text("stepText");
+    const std::string stepBefore = later.Text("stepText");
     EXPECT_TRUE(c.Tap("stepButton").value("ok", false));
-    EXPECT_NE(champion.Text("stepText"), stepBefore);
+    EXPECT_NE(later.Text("stepText"), stepBefore);
     EXPECT_TRUE(c.Tap("speed4xButton").value("ok", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));
     bool ended = false;
@@ -274,13 +270,10 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
         ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 20}})
                     .value("ok", false);
     }
-    EXPECT_TRUE(ended) << champion.Text("stepText");
-    EXPECT_NE(champion.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
-        << champion.Text("resultText");
-    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
-        EXPECT_TRUE(champion.Screenshot(std::string(dir) + "/replay.png"));
-    }
-    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+    EXPECT_TRUE(ended) << later.Text("stepText");
+    EXPECT_NE(later.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
+        << later.Text("resultText");
+    EXPECT_EQ(later.Quit(), 0);
 }
 
 TEST_F(GameEndToEndTest, AServerKilledMidGameRefundsBothFeesOnRestart) {
