@@ -650,6 +650,13 @@ constexpr Row kRows[] = {
     {"Payment pending", "भुगतान लंबित"},
     {"Your payment is still pending. The money will be added to your wallet as soon as the payment is confirmed.",
      "आपका भुगतान अभी लंबित है। भुगतान की पुष्टि होते ही राशि आपके वॉलेट में जोड़ दी जाएगी।"},
+    // Scrolling lists, the back key and the window.
+    {"Older notices", "पुरानी सूचनाएँ"},
+    {"Well done!", "बहुत बढ़िया!"},
+    {"Bad luck!", "क़िस्मत ख़राब!"},
+    {"Your turn!", "आपकी बारी!"},
+    {"See you again", "फिर मिलेंगे"},
+    {"No app on this device can open this link.", "इस डिवाइस पर कोई ऐप यह लिंक नहीं खोल सकता।"},
 };
 
 }  // namespace

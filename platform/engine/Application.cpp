@@ -21,6 +21,8 @@ struct AppState {
     std::vector<std::string> links;
     std::string clipboard;
     bool quit = false;
+    Platform* platform = nullptr;
+    Event<std::string, std::string> linkFailed;
 };
 
 AppState& State() {
@@ -43,9 +45,21 @@ void Application::SetVersion(const std::string& version) { State().version = ver
 bool Application::hasDisplay() { return State().display; }
 void Application::SetHasDisplay(bool on) { State().display = on; }
 
+Event<std::string, std::string>& Application::linkFailed() { return State().linkFailed; }
+void Application::SetPlatform(Platform* platform) { State().platform = platform; }
+Platform* Application::platform() { return State().platform; }
+
 void Application::OpenURL(const std::string& url) {
     State().links.push_back(url);
     Log::Debug("open link " + url);
+    if (Platform* p = State().platform) {
+        std::string why;
+        if (!p->OpenURL(url, &why)) {
+            Log::Warning("cannot open the link " + url + ": " + why);
+            State().linkFailed.Invoke(url, why);
+        }
+        return;
+    }
     if (!State().display) return;
     // The link goes to xdg-open as one argument; no shell ever sees it.
     pid_t pid = 0;
@@ -62,8 +76,16 @@ void Application::RecordIntent(const std::string& intent) {
 }
 
 const std::vector<std::string>& Application::openedLinks() { return State().links; }
-void Application::SetClipboard(const std::string& text) { State().clipboard = text; }
-std::string Application::Clipboard() { return State().clipboard; }
+void Application::SetClipboard(const std::string& text) {
+    State().clipboard = text;
+    if (Platform* p = State().platform) p->SetClipboardText(text);
+}
+
+std::string Application::Clipboard() {
+    std::string text;
+    if (Platform* p = State().platform; p && p->ClipboardText(&text)) return text;
+    return State().clipboard;
+}
 
 void Application::Quit() {
     State().quit = true;

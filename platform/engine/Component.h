@@ -54,7 +54,7 @@ class Component {
     virtual void VisitRefs(const RefVisitor&) {}
 
     // Lets the engine's drawing walk find graphics and fade groups without casts.
-    enum class Kind : std::uint8_t { Plain, Graphic, Group };
+    enum class Kind : std::uint8_t { Plain, Graphic, Group, Mask };
     Kind kind() const { return kind_; }
 
     GameObject* gameObject() const { return object_; }

@@ -119,40 +119,132 @@ void Engine::Advance(double seconds, double frameSeconds) {
     }
 }
 
+namespace {
+
+// The nearest object from `from` upwards with enabled components of kind T, and those components.
+template <class T>
+std::vector<T*> HandlersAbove(GameObject* from, GameObject** owner = nullptr) {
+    std::vector<T*> out;
+    for (GameObject* o = from; o; o = o->parent()) {
+        for (auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* h = dynamic_cast<T*>(c.get())) out.push_back(h);
+        }
+        if (!out.empty()) {
+            if (owner) *owner = o;
+            return out;
+        }
+    }
+    return out;
+}
+
+// The object still exists and is the one that was noted (not a new one at its address).
+GameObject* StillLive(const GameObject* o, std::uint64_t id) {
+    return o && GameObject::IsAlive(o) && !o->destroyed() && o->id() == id ? const_cast<GameObject*>(o) : nullptr;
+}
+
+bool InChain(const GameObject* o, const GameObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+void Engine::PointerDown(Vec2 p) {
+    Input::Press& press = input_.press_;
+    press = {};
+    press.down = true;
+    press.start = press.last = p;
+    GameObject* hit = HitTest(p);
+    if (hit) {
+        press.object = hit;
+        press.objectId = hit->id();
+    }
+    GameObject* dragOwner = nullptr;
+    if (!HandlersAbove<DragHandler>(hit, &dragOwner).empty()) {
+        press.dragObject = dragOwner;
+        press.dragId = dragOwner->id();
+    }
+    for (auto* h : HandlersAbove<PointerDownHandler>(hit)) h->OnPointerDown(p);
+}
+
+void Engine::PointerExit(Vec2 p) {
+    Input::Press& press = input_.press_;
+    if (press.exited) return;
+    press.exited = true;
+    if (GameObject* o = StillLive(press.object, press.objectId))
+        for (auto* h : HandlersAbove<PointerExitHandler>(o)) h->OnPointerExit(p);
+}
+
+void Engine::PointerMove(Vec2 p) {
+    Input::Press& press = input_.press_;
+    if (!press.down) return;
+    GameObject* dragObject = StillLive(press.dragObject, press.dragId);
+    if (!press.dragging && dragObject && (p - press.start).Length() > Input::kDragThreshold) {
+        // The press becomes a drag: the pressed control lets go, the scroll view takes over.
+        press.dragging = true;
+        PointerExit(p);
+        for (auto* h : HandlersAbove<DragHandler>(dragObject)) h->OnBeginDrag(press.start);
+        press.last = press.start;
+    }
+    if (press.dragging) {
+        if (dragObject)
+            for (auto* h : HandlersAbove<DragHandler>(dragObject)) h->OnDrag(p - press.last);
+    } else if (!press.exited) {
+        GameObject* o = StillLive(press.object, press.objectId);
+        if (o && !InChain(HitTest(p), o)) PointerExit(p);
+    }
+    press.last = p;
+}
+
+void Engine::PointerUp(Vec2 p) {
+    Input::Press& press = input_.press_;
+    if (!press.down) return;
+    PointerMove(p);
+    const Input::Press done = press;
+    press = {};
+    GameObject* pressed = StillLive(done.object, done.objectId);
+    if (done.dragging) {
+        if (GameObject* d = StillLive(done.dragObject, done.dragId))
+            for (auto* h : HandlersAbove<DragHandler>(d)) h->OnEndDrag(p);
+    }
+    if (pressed)
+        for (auto* h : HandlersAbove<PointerUpHandler>(pressed)) h->OnPointerUp(p);
+    // A tap elsewhere takes the keyboard focus away from a focused field.
+    GameObject* hit = HitTest(p);
+    std::vector<PointerClickHandler*> clicks = HandlersAbove<PointerClickHandler>(hit);
+    PointerClickHandler* handler = clicks.empty() ? nullptr : clicks.front();
+    const bool clicked =
+        !done.dragging && !done.exited && pressed && handler && clicks == HandlersAbove<PointerClickHandler>(pressed);
+    if (input_.focus_ && (!clicked || dynamic_cast<KeyboardHandler*>(handler) != input_.focus_))
+        input_.SetFocus(nullptr);
+    if (clicked) handler->OnPointerClick(p);
+}
+
 void Engine::DispatchInput() {
     input_.keysDown_ = std::move(input_.queuedKeys_);
     input_.queuedKeys_.clear();
-    auto taps = std::move(input_.queuedTaps_);
-    input_.queuedTaps_.clear();
-    for (const Vec2 p : taps) {
-        GameObject* hit = HitTest(p);
-        PointerClickHandler* handler = nullptr;
-        for (GameObject* o = hit; o && !handler; o = o->parent()) {
-            for (auto& c : o->components()) {
-                if (!c->isActiveAndEnabled()) continue;
-                if (auto* h = dynamic_cast<PointerClickHandler*>(c.get())) {
-                    handler = h;
-                    break;
-                }
-            }
+    auto pointer = std::move(input_.queuedPointer_);
+    input_.queuedPointer_.clear();
+    for (const auto& e : pointer) {
+        switch (e.kind) {
+            case Input::PointerEvent::Down:
+                if (input_.press_.down) PointerUp(input_.press_.last);
+                PointerDown(e.point);
+                break;
+            case Input::PointerEvent::Move:
+                PointerMove(e.point);
+                break;
+            case Input::PointerEvent::Up:
+                PointerUp(e.point);
+                break;
         }
-        if (input_.focus_ && dynamic_cast<KeyboardHandler*>(handler) != input_.focus_) input_.SetFocus(nullptr);
-        if (handler) handler->OnPointerClick(p);
     }
     auto scrolls = std::move(input_.queuedScrolls_);
     input_.queuedScrolls_.clear();
-    for (const auto& s : scrolls) {
-        for (GameObject* o = HitTest(s.point); o; o = o->parent()) {
-            ScrollHandler* sh = nullptr;
-            for (auto& c : o->components())
-                if (c->isActiveAndEnabled())
-                    if ((sh = dynamic_cast<ScrollHandler*>(c.get()))) break;
-            if (sh) {
-                sh->OnScroll(s.amount);
-                break;
-            }
-        }
-    }
+    for (const auto& s : scrolls)
+        for (auto* h : HandlersAbove<ScrollHandler>(HitTest(s.point))) h->OnScroll(s.amount);
     std::string text = std::move(input_.queuedText_);
     input_.queuedText_.clear();
     if (input_.focus_) {
@@ -512,25 +604,54 @@ std::size_t Engine::ObjectCount() const {
     return n;
 }
 
-// Drawing and hit testing walk the tree back to front, passing each parent's rectangle down.
+// Drawing and hit testing walk the tree back to front, passing each parent's rectangle down,
+// and the clip of the masks above (world space).
 namespace {
+
+struct Clip {
+    bool on = false;
+    Rect rect;
+    bool Excludes(const Rect& r) const { return on && !rect.Overlaps(r); }
+};
+
+Rect BoundsOf(const Rect& local, const Affine& world) {
+    const Vec2 corners[4] = {world.Apply({local.x, local.y}), world.Apply({local.x + local.w, local.y}),
+                             world.Apply({local.x, local.y + local.h}),
+                             world.Apply({local.x + local.w, local.y + local.h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const auto& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
 
 struct Walker {
     const Engine& engine;
     template <class Fn>
-    void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, float alpha, bool blocks,
+    void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, float alpha, bool blocks, Clip clip,
               Fn& fn) const {
         if (!o->activeSelf() || o->destroyed()) return;
         const Affine world = parentWorld * o->LocalMatrixIn(parentRect);
         const Rect local = o->LocalRectIn(parentRect);
+        bool masks = false;
         for (auto& c : o->components()) {
-            if (c->kind() != Component::Kind::Group || !c->isActiveAndEnabled()) continue;
+            if (!c->isActiveAndEnabled()) continue;
+            if (c->kind() == Component::Kind::Mask) masks = true;
+            if (c->kind() != Component::Kind::Group) continue;
             auto* g = static_cast<const CanvasGroup*>(c.get());
             alpha *= g->alpha;
             blocks = blocks && g->blocksRaycasts;
         }
-        fn(o, local, world, alpha, blocks);
-        for (auto& ch : o->children()) Walk(ch.get(), local, world, alpha, blocks, fn);
+        fn(o, local, world, alpha, blocks, clip);
+        if (masks) {
+            const Rect bounds = BoundsOf(local, world);
+            clip.rect = clip.on ? Rect::Intersection(clip.rect, bounds) : bounds;
+            clip.on = true;
+        }
+        for (auto& ch : o->children()) Walk(ch.get(), local, world, alpha, blocks, clip, fn);
     }
     Rect ScreenRect() const { return {0, 0, engine.screenSize().x, engine.screenSize().y}; }
 };
@@ -539,29 +660,54 @@ struct Walker {
 
 void Engine::BuildDrawList(DrawList& list) const {
     Walker w{*this};
-    auto draw = [&list](GameObject* o, const Rect& local, const Affine& world, float alpha, bool) {
+    auto draw = [&list](GameObject* o, const Rect& local, const Affine& world, float alpha, bool, const Clip& clip) {
         if (alpha <= 0.001f) return;
+        if (clip.on && clip.rect.w <= 0) return;
+        bool boundsKnown = false;
         for (auto& c : o->components()) {
             if (c->kind() != Component::Kind::Graphic || !c->isActiveAndEnabled()) continue;
+            if (clip.on && !boundsKnown) {
+                if (clip.Excludes(BoundsOf(local, world))) return;  // wholly outside its view
+                boundsKnown = true;
+            }
+            const std::size_t first = list.commands.size();
             static_cast<const Graphic*>(c.get())->Draw(list, {world, local, alpha});
+            if (!clip.on) continue;
+            for (std::size_t i = first; i < list.commands.size(); ++i) {
+                list.commands[i].clipped = true;
+                list.commands[i].clip = clip.rect;
+            }
         }
     };
-    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, draw);
+    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, Clip{}, draw);
 }
 
 GameObject* Engine::HitTest(Vec2 point) const {
     Walker w{*this};
     GameObject* hit = nullptr;
-    auto test = [&](GameObject* o, const Rect& local, const Affine& world, float, bool blocks) {
-        if (!blocks) return;
+    auto test = [&](GameObject* o, const Rect& local, const Affine& world, float, bool blocks, const Clip& clip) {
+        if (!blocks || (clip.on && !clip.rect.Contains(point))) return;
         for (auto& c : o->components()) {
             if (c->kind() != Component::Kind::Graphic || !c->isActiveAndEnabled()) continue;
             if (!static_cast<const Graphic*>(c.get())->raycastTarget) continue;
             if (local.Contains(world.Inverse().Apply(point))) hit = o;
         }
     };
-    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, test);
+    for (auto* root : Roots()) w.Walk(root, w.ScreenRect(), Affine{}, 1.f, true, Clip{}, test);
     return hit;
+}
+
+std::optional<Rect> Engine::ClipRectOf(const GameObject& object) const {
+    std::optional<Rect> clip;
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        bool masks = false;
+        for (auto& c : o->components())
+            if (c->kind() == Component::Kind::Mask && c->isActiveAndEnabled()) masks = true;
+        if (!masks) continue;
+        const Rect r = o->WorldRect();
+        clip = clip ? Rect::Intersection(*clip, r) : r;
+    }
+    return clip;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,9 @@ class Engine {
     void BuildDrawList(DrawList& list) const;
     // The top-most visible raycast target at a point, or null.
     GameObject* HitTest(Vec2 point) const;
+    // The part of the screen the masks above `object` let it show in (layout units), or nothing
+    // when no mask is above it.
+    std::optional<Rect> ClipRectOf(const GameObject& object) const;
 
     std::size_t ObjectCount() const;
 
@@ -128,6 +132,10 @@ class Engine {
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void DispatchInput();
+    void PointerDown(Vec2 point);
+    void PointerMove(Vec2 point);
+    void PointerUp(Vec2 point);
+    void PointerExit(Vec2 point);
     void Broadcast(Component::Notification what);
     void ForEachComponent(const std::function<void(Component*)>& fn);
     void SyncAll();

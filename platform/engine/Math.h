@@ -56,6 +56,15 @@ struct Rect {
     constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     constexpr Vec2 Center() const { return {x + w / 2, y + h / 2}; }
     constexpr bool operator==(const Rect&) const = default;
+    constexpr bool Overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    // The common part of two rectangles (zero-sized where they do not meet).
+    static constexpr Rect Intersection(const Rect& a, const Rect& b) {
+        const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+        return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
 };
 
 // 2-D affine transform: [a c tx; b d ty].

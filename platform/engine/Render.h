@@ -48,12 +48,18 @@ struct DrawCommand {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     bool shrinkToFit = false;
+    // Drawn only inside `clip` (layout units, axis-aligned) when `clipped`: the view of a
+    // scroll rectangle that holds it.
+    bool clipped = false;
+    Rect clip;
+    bool operator==(const DrawCommand&) const = default;
 };
 
 struct DrawList {
     std::vector<DrawCommand> commands;
     Color clearColor = Color::Hex(0x101828);
     void Clear() { commands.clear(); }
+    bool operator==(const DrawList&) const = default;
 };
 
 // A drawing back end. The engine hands it the draw list of each frame.

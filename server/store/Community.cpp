@@ -180,13 +180,14 @@ DbResult<int64_t> AddNotice(Database& db, int64_t account, std::string_view mess
     return db.LastInsertId();
 }
 
-DbResult<std::vector<Notice>> NoticesOf(Database& db, int64_t account, int limit) {
+DbResult<std::vector<Notice>> NoticesOf(Database& db, int64_t account, int limit, int64_t beforeId) {
     auto select = db.Prepare(
-        "SELECT id, message, created_at, read_at FROM notices WHERE account_id = ?1 ORDER BY id DESC LIMIT ?2");
+        "SELECT id, message, created_at, read_at FROM notices WHERE account_id = ?1 AND (?3 = 0 OR id < ?3) "
+        "ORDER BY id DESC LIMIT ?2");
     if (!select) {
         return gs::MakeUnexpected(select.Error());
     }
-    select->Bind(1, account).Bind(2, int64_t{limit});
+    select->Bind(1, account).Bind(2, int64_t{limit}).Bind(3, beforeId < 0 ? int64_t{0} : beforeId);
     std::vector<Notice> notices;
     while (true) {
         auto row = select->Step();

@@ -59,8 +59,9 @@ struct Notice {
 };
 
 DbResult<int64_t> AddNotice(Database& db, int64_t account, std::string_view message, int64_t now);
-// The account's notices, newest first.
-DbResult<std::vector<Notice>> NoticesOf(Database& db, int64_t account, int limit);
+// The account's notices, newest first, at most `limit`; with `beforeId` above 0 only those older
+// than that notice (the next page of a list).
+DbResult<std::vector<Notice>> NoticesOf(Database& db, int64_t account, int limit, int64_t beforeId = 0);
 // Marks every unread notice of the account read at `now`; returns how many were unread.
 DbResult<int> MarkNoticesRead(Database& db, int64_t account, int64_t now);
 

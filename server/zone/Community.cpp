@@ -19,8 +19,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 using store::TxnKind;
 
-// The newest personal notices that the notice screen has room for.
-constexpr int kNoticeLimit = 5;
+// Personal notices per page of the notice screen's list (it asks for the next page on demand).
+constexpr int kNoticePage = 20;
 constexpr int64_t kDay = 24 * 3600;
 
 // The unix time at which the local calendar month `monthsBack` months before the one holding `now` began.
@@ -158,18 +158,26 @@ asio::awaitable<void> LudoZone::CollectBonus(std::shared_ptr<net::User> user) {
     Answer(*user, cmd, answer);
 }
 
-asio::awaitable<void> LudoZone::Notices(std::shared_ptr<net::User> user) {
+asio::awaitable<void> LudoZone::Notices(std::shared_ptr<net::User> user, gs::Params params) {
     const std::string cmd = "gam";
+    // "b": the page of notices older than this one's id; absent (or 0) for the newest page.
+    const int64_t before = params.GetLong("b").ValueOr(0);
     struct Result {
         bool failed = true;
         std::vector<store::Notice> notices;
+        bool more = false;
         int unread = 0;
     };
-    auto job = [id = user->AccountId(), now = clock_()](store::Store& s) {
+    auto job = [id = user->AccountId(), now = clock_(), before](store::Store& s) {
         Result r;
-        auto notices = store::NoticesOf(s.Db(), id, kNoticeLimit);
+        // One more than a page tells whether an older page exists.
+        auto notices = store::NoticesOf(s.Db(), id, kNoticePage + 1, before);
         if (!notices) {
             return r;
+        }
+        if (notices->size() > static_cast<std::size_t>(kNoticePage)) {
+            notices->resize(kNoticePage);
+            r.more = true;
         }
         // Listing them is reading them: the player has the whole text one tap away.
         auto unread = store::MarkNoticesRead(s.Db(), id, now);
@@ -201,7 +209,11 @@ asio::awaitable<void> LudoZone::Notices(std::shared_ptr<net::User> user) {
     answer.SetBool("s", true)
         .SetUtfStringArray("um", std::move(personal))
         .SetUtfStringArray("am", std::move(operatorMessages))
-        .SetInt("nu", result.unread);
+        .SetInt("nu", result.unread)
+        .SetBool("more", result.more);
+    // The page asked for and where the next one starts, so that the list can append it.
+    if (before > 0) answer.SetLong("b", before);
+    if (result.more) answer.SetLong("next", result.notices.back().id);
     Answer(*user, cmd, answer);
 }
 

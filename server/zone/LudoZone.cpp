@@ -183,7 +183,7 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
     } else if (cmd == "cb") {
         co_await CollectBonus(user);
     } else if (cmd == "gam") {
-        co_await Notices(user);
+        co_await Notices(user, std::move(params));
     } else if (cmd == "uud") {
         co_await UpdateUserDetails(user, std::move(params));
     } else if (cmd == "av") {

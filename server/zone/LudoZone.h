@@ -119,7 +119,7 @@ class LudoZone final : public net::ZoneExtension {
     // Community commands.
     asio::awaitable<void> Leaderboard(std::shared_ptr<net::User> user);
     asio::awaitable<void> CollectBonus(std::shared_ptr<net::User> user);
-    asio::awaitable<void> Notices(std::shared_ptr<net::User> user);
+    asio::awaitable<void> Notices(std::shared_ptr<net::User> user, gs::Params params);
     // Profile commands (Profile.cpp).
     asio::awaitable<void> UpdateUserDetails(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> SetAvatar(std::shared_ptr<net::User> user, gs::Params params);

@@ -22,6 +22,7 @@
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Window.h"
+#include "services/Popup.h"
 #include "services/audio/GameAudio.h"
 #include "services/localization/Localization.h"
 
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60;
+constexpr const char* kNoLinkApp = "No app on this device can open this link.";
 
 std::atomic<bool> g_stopSignal{false};
 
@@ -97,6 +99,9 @@ class App {
         }
         InstallStopSignals();
         RegisterScenes(engine_);
+        // A link nothing on the device can open is said on screen, not only in the log.
+        engine::Application::linkFailed().AddListener(
+            [](const std::string&, const std::string&) { Popup::ShowWarning(kNoLinkApp); });
         const std::string first = options_.scene.empty() ? std::string(kStartScene) : options_.scene;
         if (!engine_.HasScene(first)) {
             std::cerr << "ludo: there is no scene named " << first << "\n";

@@ -150,18 +150,15 @@ json Driver::Find(const json& req) const {
 
 json Driver::Tap(const json& req) {
     const driver::TapTarget tap = driver::ResolveTap(engine_, TargetOf(req));
-    if (!tap.handler) return Fail(tap.error);
-    const engine::Vec2 point = tap.object->WorldRect().Center();
-    engine::Component* handler = tap.handler;
-    engine::GameObject* owner = handler->gameObject();
-    engine::Engine* engine = &engine_;
-    FrameWith([engine, handler, owner, point] {
-        if (!StillThere(handler, owner)) return;
-        // A tap elsewhere takes the keyboard focus away from a focused field.
-        auto& input = engine->input();
-        if (input.focus() && dynamic_cast<engine::KeyboardHandler*>(handler) != input.focus()) input.SetFocus(nullptr);
-        dynamic_cast<engine::PointerClickHandler*>(handler)->OnPointerClick(point);
-    });
+    if (!tap.handler) {
+        json answer = Fail(tap.error);
+        if (!tap.by.empty()) answer["by"] = tap.by;
+        return answer;
+    }
+    // A finger goes down and up at that point in the next frame; the engine's input does the rest
+    // (press feedback, the click, the keyboard focus).
+    engine_.input().QueueTap(tap.point);
+    Frame(kFrameSeconds);
     return Ok();
 }
 

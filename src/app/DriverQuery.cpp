@@ -144,11 +144,11 @@ json DescribeObject(const engine::GameObject& o) {
         if (Live(*c)) components.push_back(std::string(c->TypeName()));
     j["components"] = std::move(components);
     j["active"] = o.activeSelf();
-    j["visible"] = o.activeInHierarchy();
+    const engine::Engine* engine = engine::Engine::Current();
+    j["visible"] = engine ? IsVisible(*engine, o) : o.activeInHierarchy();
     // The laid-out rectangle on the screen (the bounding box when turned), from the top left: the
     // layout's world space grows upwards from the bottom left.
     const engine::Rect r = o.WorldRect();
-    const engine::Engine* engine = engine::Engine::Current();
     const float screenHeight = engine ? engine->screenSize().y : 0;
     j["rect"] = {Round(r.x), Round(screenHeight - (r.y + r.h)), Round(r.w), Round(r.h)};
     if (auto text = ObjectText(o)) j["text"] = *text;
@@ -189,29 +189,71 @@ engine::GameObject* FirstVisibleMatch(const engine::Engine& engine, const Target
         return nullptr;
     }
     for (auto* m : matches)
-        if (m->activeInHierarchy()) return m;
+        if (IsVisible(engine, *m)) return m;
     if (error) *error = "not visible";
     return nullptr;
 }
+
+bool IsVisible(const engine::Engine& engine, const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) return false;
+    if (auto alpha = GroupAlpha(object); alpha && *alpha <= 0) return false;
+    if (auto clip = engine.ClipRectOf(object)) {
+        const engine::Rect r = object.WorldRect();
+        // A point or a line (an empty rectangle) counts as shown when it lies inside the view.
+        if (r.w <= 0 || r.h <= 0) return clip->Contains(r.Center());
+        return clip->Overlaps(r);
+    }
+    return true;
+}
+
+engine::Vec2 TapPoint(const engine::Engine& engine, const engine::GameObject& object) {
+    const engine::Rect r = object.WorldRect();
+    if (auto clip = engine.ClipRectOf(object)) {
+        const engine::Rect shown = engine::Rect::Intersection(r, *clip);
+        if (shown.w > 0 && shown.h > 0) return shown.Center();
+    }
+    return r.Center();
+}
+
+namespace {
+
+// The nearest enabled component from `o` upwards that takes clicks, or null.
+engine::Component* ClickHandlerAbove(engine::GameObject* o) {
+    for (; o; o = o->parent()) {
+        for (auto& c : o->components())
+            if (c->isActiveAndEnabled() && dynamic_cast<engine::PointerClickHandler*>(c.get())) return c.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 TapTarget ResolveTap(const engine::Engine& engine, const Target& target) {
     TapTarget tap;
     tap.object = FirstVisibleMatch(engine, target, &tap.error);
     if (!tap.object) return tap;
     // Like a real tap, the click goes to the nearest object (itself or above) that takes clicks.
-    for (engine::GameObject* o = tap.object; o && !tap.handler; o = o->parent()) {
-        for (auto& c : o->components()) {
-            if (!c->isActiveAndEnabled() || !dynamic_cast<engine::PointerClickHandler*>(c.get())) continue;
-            tap.handler = c.get();
-            break;
-        }
-    }
+    tap.handler = ClickHandlerAbove(tap.object);
     const auto* selectable = dynamic_cast<const engine::Selectable*>(tap.handler);
     const bool allowed =
         tap.handler && GroupsAllowInput(*tap.handler->gameObject()) && (!selectable || selectable->IsInteractable());
     if (!allowed) {
         tap.handler = nullptr;
         tap.error = "not interactable";
+        return tap;
+    }
+    // The finger lands on whatever is on top at the centre.
+    tap.point = TapPoint(engine, *tap.object);
+    engine::GameObject* hit = engine.HitTest(tap.point);
+    if (!hit) {
+        tap.handler = nullptr;
+        tap.error = "not interactable";
+        return tap;
+    }
+    if (ClickHandlerAbove(hit) != tap.handler) {
+        tap.handler = nullptr;
+        tap.error = "covered";
+        tap.by = hit->Path();
     }
     return tap;
 }
@@ -252,7 +294,7 @@ bool ConditionHolds(const engine::Engine& engine, const Condition& c) {
     if (c.kind == Condition::Kind::Scene) return engine.activeSceneName() == c.scene;
     bool anyVisible = false;
     for (auto* m : FindTargets(engine, c.target)) {
-        if (!m->activeInHierarchy()) continue;
+        if (!IsVisible(engine, *m)) continue;
         anyVisible = true;
         if (c.kind != Condition::Kind::TextIs && c.kind != Condition::Kind::TextContains) break;
         // A button shows the text of its label.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Math.h"
+
 namespace engine {
 class Component;
 class Engine;
@@ -53,14 +55,25 @@ nlohmann::ordered_json DescribeObject(const engine::GameObject& object);
 using ObjectFieldHook = std::function<void(const engine::GameObject&, nlohmann::ordered_json&)>;
 void AddObjectFieldHook(ObjectFieldHook hook);
 
-// The object and control a tap on a target reaches: the first visible match, and the nearest
-// component on it or above it that takes clicks. `error` is "not found", "not visible" or "not
-// interactable" (a control switched off, or under a fade group that blocks input) when the tap
-// cannot happen.
+// Whether a person sees the object: it and all its parents are active, the fade groups above it
+// leave an alpha above 0, and the views (masks) above it do not clip it away entirely.
+bool IsVisible(const engine::Engine& engine, const engine::GameObject& object);
+
+// Where a finger taps an object: the centre of the part of its rectangle its views let show.
+engine::Vec2 TapPoint(const engine::Engine& engine, const engine::GameObject& object);
+
+// The object and control a tap on a target reaches, as a finger would: the first visible match,
+// the nearest component on it or above it that takes clicks, and the point where the finger goes
+// down. `error` is "not found", "not visible" or "not interactable" (a control switched off,
+// under a fade group that blocks input, or nothing at its centre takes a touch), or "covered" when
+// something else would receive the touch at its centre (a busy veil, a popup, another control on
+// top): `by` is then that object's path.
 struct TapTarget {
     engine::GameObject* object = nullptr;
     engine::Component* handler = nullptr;
+    engine::Vec2 point;
     std::string error;
+    std::string by;
 };
 TapTarget ResolveTap(const engine::Engine& engine, const Target& target);
 

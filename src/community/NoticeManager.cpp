@@ -17,10 +17,11 @@ std::vector<std::string> StringArray(const gs::Params& params, const char* key) 
     return params.GetUtfStringArray(key).ValueOr(std::vector<std::string>());
 }
 
-void ClearRows(engine::GameObject* parent) {
+void ClearRows(engine::GameObject* parent, const engine::GameObject* keep) {
     if (!parent) return;
     std::vector<engine::GameObject*> rows;
-    for (std::size_t i = 1; i < parent->childCount(); ++i) rows.push_back(parent->GetChild(i));
+    for (std::size_t i = 1; i < parent->childCount(); ++i)
+        if (parent->GetChild(i) != keep) rows.push_back(parent->GetChild(i));
     for (engine::GameObject* row : rows) engine::Destroy(row);
 }
 
@@ -49,6 +50,7 @@ void NoticeManager::VisitRefs(const engine::RefVisitor& v) {
     v(detailPanel);
     v(dateText);
     v(contentText);
+    v(olderButton);
 }
 
 void NoticeManager::OnEnable() {
@@ -70,16 +72,37 @@ void NoticeManager::OnExtensionResponseRecieved(const std::string& cmd, const gs
 }
 
 void NoticeManager::HandleMessages(const gs::Params& params) {
-    LoadMessage::personalMail = StringArray(params, "um");
-    LoadMessage::adminMail = StringArray(params, "am");
-    const auto& personal = LoadMessage::personalMail;
-    const auto& admin = LoadMessage::adminMail;
-    if (noItem) noItem->SetActive(personal.empty() && admin.empty());
-    ClearRows(personalMessageParent);
-    ClearRows(adminMessageParent);
-    if (countText) countText->SetText(std::to_string(personal.size() + admin.size()));
+    const std::vector<std::string> personal = StringArray(params, "um");
+    // An answer that carries the page it was asked for continues the list; any other starts it.
+    const bool nextPage = params.GetLong("b").ValueOr(0) > 0;
+    if (nextPage) {
+        LoadMessage::personalMail.insert(LoadMessage::personalMail.end(), personal.begin(), personal.end());
+    } else {
+        LoadMessage::personalMail = personal;
+        LoadMessage::adminMail = StringArray(params, "am");
+        ClearRows(personalMessageParent, olderButton);
+        ClearRows(adminMessageParent, olderButton);
+        AddRows(adminMessageParent, adminMessageTemplate, LoadMessage::adminMail);
+    }
     AddRows(personalMessageParent, personalMessageTemplate, personal);
-    AddRows(adminMessageParent, adminMessageTemplate, admin);
+    const auto& allPersonal = LoadMessage::personalMail;
+    const auto& admin = LoadMessage::adminMail;
+    if (noItem) noItem->SetActive(allPersonal.empty() && admin.empty());
+    if (countText) countText->SetText(std::to_string(allPersonal.size() + admin.size()));
+    nextBefore_ = params.GetBool("more").ValueOr(false) ? params.GetLong("next").ValueOr(0) : 0;
+    if (olderButton) {
+        olderButton->SetActive(nextBefore_ > 0);
+        olderButton->SetAsLastSibling();
+    }
+}
+
+void NoticeManager::RequestOlder() {
+    if (nextBefore_ <= 0) return;
+    gs::Params params;
+    params.SetLong("b", nextBefore_);
+    nextBefore_ = 0;  // one request per page
+    if (olderButton) olderButton->SetActive(false);
+    ServerLink::SendExtensionRequest(kMessages, params);
 }
 
 void NoticeManager::OnSelect(PersonalMailItem* row) {

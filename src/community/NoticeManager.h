@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class NoticeManager : public engine::Component {
     Panel* detailPanel = nullptr;
     engine::Text* dateText = nullptr;
     engine::Text* contentText = nullptr;
+    // The row at the end of the personal list that asks for the next, older page; shown while the
+    // server says there is one.
+    engine::GameObject* olderButton = nullptr;
+
+    // Asks for the page of personal notices after the last one listed.
+    void RequestOlder();
 
     void OnExtensionResponseRecieved(const std::string& cmd, const gs::Params& params, const gs::RoomPtr& room);
     void HandleMessages(const gs::Params& params);
@@ -53,4 +60,5 @@ class NoticeManager : public engine::Component {
   private:
     int responseListener_ = 0;
     int selectListener_ = 0;
+    std::int64_t nextBefore_ = 0;  // where the next page starts (0: there is none)
 };

@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "services/BackButton.h"
 #include "services/CommonHost.h"
 #include "services/Download.h"
 #include "services/GameAssetBundle.h"
@@ -89,6 +90,10 @@ void LobbyManager::OnEnable() {
     lostListener_ = ServerLink::ConnectionToServerLost.AddListener([this](const std::string&) { OnConnectionLost(); });
     SendUserDetailRequest();
     pingRoutine_ = StartCoroutine(PingRoutine());
+    // At the bottom of the back-key stack: only when no page, panel or popup is open over the home
+    // page does back ask whether to quit.
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = BackButtonHandler::Register([] { AskToExit(); });
     HideLiveUserObjectsForInternalUsers();
     SendTransactionRequest();
     ServerLink::SendRoomSubscriptionToRoom(kRoomGroup);
@@ -98,6 +103,8 @@ void LobbyManager::OnEnable() {
 }
 
 void LobbyManager::OnDisable() {
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = {};
     ServerLink::ExtensionResponseReceived.RemoveListener(responseListener_);
     ServerLink::ConnectionToServerLost.RemoveListener(lostListener_);
 }
@@ -109,8 +116,7 @@ void LobbyManager::Start() {
     }
 }
 
-void LobbyManager::Update() {
-    if (!engine::Engine::Current()->input().GetKeyDown(engine::KeyCode::Escape)) return;
+void LobbyManager::AskToExit() {
     Popup::Show(
         "Exit?", "Are you sure want to exit?", "Yes", [] { engine::Application::Quit(); }, "No",
         [] { Popup::Dismiss(); });

@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
+#include "services/BackButton.h"
 
 namespace engine {
 class GameObject;
@@ -99,10 +100,12 @@ class LobbyManager : public engine::Component {
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void Update() override;
     void OnApplicationFocus(bool focused) override;
 
   private:
+    // What the back key does on the bare home page: the exit prompt.
+    static void AskToExit();
+    BackButtonHandler::FunctionId backEntry_;
     void OnConnectionLost();
     void SendUserDetailRequest();
     void SendTransactionRequest();

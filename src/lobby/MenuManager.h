@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ui/Event.h"
+#include "services/BackButton.h"
 
 namespace engine {
 class GameObject;
@@ -16,6 +18,8 @@ class MenuManager : public engine::Component {
     LUDO_COMPONENT(MenuManager)
   public:
     std::vector<engine::GameObject*> Child;
+    // Raised with the page shown, whenever it changes (the menu bar lights its button).
+    engine::Event<int> onPageChanged;
 
     // Shows children 0 and 1 and hides all others; runs when the component is enabled.
     void WhenScriptEnable();
@@ -31,7 +35,9 @@ class MenuManager : public engine::Component {
 
   protected:
     void OnEnable() override { WhenScriptEnable(); }
+    void OnDisable() override;
 
   private:
     int currentPage_ = 1;
+    BackButtonHandler::FunctionId backEntry_;
 };

@@ -1,5 +1,7 @@
 #include "lobby/StackLayout.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 
 void StackLayout::Arrange() {
@@ -14,5 +16,13 @@ void StackLayout::Arrange() {
         r.pivot = {0.5f, 1};
         r.anchoredPosition = {0, y};
         y -= r.sizeDelta.y + spacing;
+    }
+    if (fitHeight) {
+        const float used = y < -paddingTop ? -y - spacing : paddingTop;
+        const float height = std::max(minHeight, used);
+        // The content is pinned to the top of its view, so its height is its size delta.
+        engine::RectLayout& own = self->rect();
+        own.sizeDelta.y =
+            height - (own.anchorMax.y - own.anchorMin.y) * (self->parent() ? self->parent()->size().y : 0);
     }
 }

@@ -10,6 +10,10 @@ class StackLayout : public engine::Component {
   public:
     float paddingTop = 0;
     float spacing = 12;
+    // When set, the object's height follows its rows (never below `minHeight`): the content of
+    // a scroll view, whose height is how far it scrolls.
+    bool fitHeight = false;
+    float minHeight = 0;
 
     // Places the children now.
     void Arrange();

@@ -11,7 +11,6 @@
 #include "lobby/MenuManager.h"
 #include "lobby/PlayerCountTabs.h"
 #include "lobby/PlayerSelectionItemList.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -261,12 +260,10 @@ GameObject* BuildMenuBar(GameObject* canvas, MenuManager* menu) {
         }
     };
     light(1);
-    for (int i = 0; i < 3; ++i) {
-        buttons[i]->onClick.AddListener([menu, light, page = items[i].page] {
-            menu->ActivateMenuManager(page);
-            light(page);
-        });
-    }
+    // The page may change by the bar or by the back key; the bar follows either way.
+    menu->onPageChanged.AddListener(light);
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->onClick.AddListener([menu, page = items[i].page] { menu->ActivateMenuManager(page); });
     return bar;
 }
 
@@ -349,8 +346,7 @@ Panel* BuildTablePanel(GameObject* canvas, const Views& v) {
         lit->tabs.push_back(item);
     }
 
-    GameObject* content = kit::Place(engine::NewObject("content", card), {0, -140}, {640, 750});
-    content->AddComponent<StackLayout>()->spacing = 14;
+    GameObject* content = kit::ScrollList(card, "content", {0, -140}, {640, 750}, 14);
     GameObject* header = kit::Place(engine::NewObject("listHeader", content), {0, 0}, {620, 40});
     Label(header, "text", "Pick an entry fee", 24, {0, 0}, {600, 40}, FontStyle::Normal, TextAnchor::MiddleCenter,
           colors::kTextDim);

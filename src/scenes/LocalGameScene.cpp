@@ -18,6 +18,7 @@
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
 #include "services/AppLogsManager.h"
+#include "services/BackButton.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
 #include "services/audio/UIClickSound.h"
@@ -52,6 +53,8 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
     // Above the top seats' panels, which begin just below the bar's centre.
     Place(exit->gameObject(), {-306, 40}, {68, 68});
     Picture(exit->gameObject(), "icon", "icon_back", {0, 0}, {44, 44});
+    // Back over the board asks to leave, as the button does.
+    exit->gameObject()->AddComponent<BackButton>();
     exit->onClick.AddListener([] {
         Popup::Show(
             "Leave Game", "Leave this game? It is not saved.", "Leave",

@@ -16,6 +16,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
 #include "scenes/common/SceneKit.h"
+#include "services/BackButton.h"
 #include "services/PushTokenService.h"
 #include "services/audio/GameAudio.h"
 #include "services/audio/UIClickSound.h"
@@ -185,7 +186,10 @@ void OtpPanel(GameObject* canvas, LoginManager* login) {
     otp->characterLimit = 8;
     engine::Button* verify = Button(card, "guestButton", "Verify", {0, -16});
     engine::Button* resend = Button(card, "resendButton", "Resend OTP", {-118, -138}, {226, 84}, kit::kBlueButton);
-    Button(card, "editNumberButton", "Change No.", {118, -138}, {226, 84}, kit::kOrangeButton);
+    // The back key answers each form as its way back: change the number, use the phone, skip.
+    Button(card, "editNumberButton", "Change No.", {118, -138}, {226, 84}, kit::kOrangeButton)
+        ->gameObject()
+        ->AddComponent<BackButton>();
     Hint(card, "resendHint", "You can ask for a new code after a minute", {0, -234}, {560, 36}, 22);
     card->SetActive(false);
 
@@ -204,7 +208,9 @@ void EmailPanel(GameObject* canvas, LoginManager* login) {
     engine::Button* send = Button(card, "sendOtpButton", "Send OTP", {0, 24}, {300, 84}, kit::kBlueButton);
     engine::InputField* otp = Field(card, "otpText", "Enter OTP", {0, -84}, Content::IntegerNumber, {560, 88});
     engine::Button* verify = Button(card, "emailLoginButton", "Login", {0, -196});
-    LinkButton(card, "usePhoneButton", "Use mobile number instead", {0, -290});
+    LinkButton(card, "usePhoneButton", "Use mobile number instead", {0, -290})
+        ->gameObject()
+        ->AddComponent<BackButton>();
     card->SetActive(false);
 
     login->emailLoginText = address;
@@ -251,6 +257,7 @@ void ReferralPanel(GameObject* canvas, LoginManager* login) {
     code->characterLimit = 20;
     engine::Button* apply = Button(card, "referralButton", "Apply", {0, -148}, {400, 92});
     engine::Button* skip = LinkButton(card, "skipReferralButton", "Skip", {0, -240}, {240, 56});
+    skip->gameObject()->AddComponent<BackButton>();
     panel->SetActive(false);
 
     Panel* referral = MakePanelComponent(panel);

@@ -384,6 +384,7 @@ OnWinner* BuildResultScreen(GameObject* canvas) {
 Panel* BuildExitPanel(GameObject* canvas, GameEventHandler* handler) {
     GameObject* layer = Overlay(canvas, "exitPanel");
     auto* panel = layer->AddComponent<Panel>();
+    panel->closesOnBack = true;
     GameObject* card = kit::MakePanel(layer, "card", {560, 460});
     Label(card, "titleText", "Game Menu", 38, {0, 160}, {480, 60}, engine::FontStyle::Bold, colors::kTitle);
     Label(card, "msgText", "Leaving ends the battle for you.", 24, {0, 92}, {480, 40});

@@ -33,12 +33,12 @@ void RemoveFirst(Pred pred) {
 
 void BackButtonHandler::Register(engine::Button* uiButton) {
     if (!uiButton) return;
+    EnsureInstance();
     DropDeadButtons();
     ButtonAction a;
     a.uiButton = ComponentRef<engine::Button>(uiButton);
     a.buttonKey = uiButton;
     registeredActions.push_back(std::move(a));
-    EnsureInstance();
 }
 
 void BackButtonHandler::Remove(const engine::Button* uiButton) {
@@ -48,11 +48,11 @@ void BackButtonHandler::Remove(const engine::Button* uiButton) {
 
 void BackButtonHandler::Register(engine::Event<>* editorEvent) {
     if (!editorEvent) return;
+    EnsureInstance();
     DropDeadButtons();
     ButtonAction a;
     a.editorEvent = editorEvent;
     registeredActions.push_back(std::move(a));
-    EnsureInstance();
 }
 
 void BackButtonHandler::Remove(const engine::Event<>* editorEvent) {
@@ -62,13 +62,13 @@ void BackButtonHandler::Remove(const engine::Event<>* editorEvent) {
 
 BackButtonHandler::FunctionId BackButtonHandler::Register(std::function<void()> function) {
     if (!function) return {};
+    EnsureInstance();
     DropDeadButtons();
     ButtonAction a;
     a.function = std::move(function);
     a.functionId = g_nextFunctionId++;
     const FunctionId id{a.functionId};
     registeredActions.push_back(std::move(a));
-    EnsureInstance();
     return id;
 }
 
@@ -101,6 +101,9 @@ BackButtonHandler* BackButtonHandler::EnsureInstance() {
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) return nullptr;
     if (BackButtonHandler* h = g_handler.get(); h && h->gameObject()->activeInHierarchy()) return h;
+    // Without a live reader the entries belong to an engine that has gone (its components never
+    // got to remove them): the stack starts afresh with this one.
+    registeredActions.clear();
     engine::GameObject* object = engine->CreateObject("BackButtonHandler");
     engine->DontDestroyOnLoad(object);
     BackButtonHandler* handler = object->AddComponent<BackButtonHandler>();

@@ -8,6 +8,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Text.h"
+#include "services/BackButton.h"
 #include "services/CommonHost.h"
 
 namespace {
@@ -94,7 +95,28 @@ void Popup::ShowWarning(std::string msg) {
     Show("Warning", std::move(msg), "Ok", [] { Dismiss(); });
 }
 
-void Popup::Dismiss() { SetActive(elements(), false); }
+void Popup::Dismiss() {
+    SetActive(elements(), false);
+    LeaveBackStack();
+}
+
+void Popup::JoinBackStack() {
+    // On top of the stack while shown: the back key answers the popup as its last button would
+    // (the only one, or the second: "No", "Cancel").
+    LeaveBackStack();
+    backEntry_ = BackButtonHandler::Register([] {
+                     if (!IsShowing() || current.btnsAction.empty()) return;
+                     if (Popup* p = instance()) p->BtnPressed(static_cast<int>(current.btnsAction.size()) - 1);
+                 }).id;
+}
+
+void Popup::LeaveBackStack() {
+    if (!backEntry_) return;
+    BackButtonHandler::Remove(BackButtonHandler::FunctionId{backEntry_});
+    backEntry_ = 0;
+}
+
+void Popup::OnDisable() { LeaveBackStack(); }
 
 bool Popup::IsShowing() {
     engine::GameObject* e = elements();
@@ -142,6 +164,7 @@ void Popup::Present(const Data& data) {
     if (raiseOnShow) raiseOnShow->SetAsLastSibling();
     SetActive(shown, true);
     BindButtons();
+    JoinBackStack();
 
     engine::GameObject* oneRow = buttonsParent ? buttonsParent->GetChild(0) : nullptr;
     engine::GameObject* twoRow = buttonsParent ? buttonsParent->GetChild(1) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,8 +89,12 @@ class Popup : public engine::Component {
 
   protected:
     void Awake() override;
+    void OnDisable() override;
 
   private:
+    static void JoinBackStack();
+    static void LeaveBackStack();
+    static inline std::uint64_t backEntry_ = 0;
     void Present(const Data& data);
     void BindButtons();
 

@@ -348,17 +348,27 @@ TEST_F(AnimTest, SlideShowStartsAtTheFirstSpriteEachTimeAndWraps) {
 
 TEST_F(AnimTest, PressFeedbackScalesTowardsTheFactorAndSnapsBack) {
     engine::GameObject* o = Object("button");
+    o->AddComponent<engine::Image>();  // takes the pointer; 100 x 100 in the middle of the screen
     auto* press = Add<UIInteractAnimationScale>(o);
     press->scale = UIInteractAnimationScale::Scale::x20;
-    press->OnPointerDown();
+    const engine::Vec2 centre = o->WorldRect().Center();
+    engine.input().QueuePointerDown(centre);
     engine.Step(kFrame);
     EXPECT_NEAR(o->localScale().x, 1.06f, 1e-4);  // 30 % of the way to 1.2
     Run(1);
     EXPECT_NEAR(o->localScale().x, 1.2f, 1e-3);
-    press->OnPointerUp();
+    engine.input().QueuePointerUp(centre);
     Run(1);
     EXPECT_EQ(o->localScale(), (engine::Vec3{1, 1, 1}));
-    press->OnPointerDown();
+    // A press that slides off the button lets go of it.
+    engine.input().QueuePointerDown(centre);
+    Run(0.5);
+    EXPECT_GT(o->localScale().x, 1.1f);
+    engine.input().QueuePointerMove({centre.x + 200, centre.y});
+    Run(1);
+    EXPECT_EQ(o->localScale(), (engine::Vec3{1, 1, 1}));
+    engine.input().QueuePointerUp({centre.x + 200, centre.y});
+    engine.input().QueuePointerDown(centre);
     Run(0.1);
     o->SetActive(false);
     EXPECT_EQ(o->localScale(), (engine::Vec3{1, 1, 1}));

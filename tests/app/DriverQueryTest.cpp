@@ -9,6 +9,7 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
 
@@ -72,6 +73,7 @@ class DriverQueryTest : public ::testing::Test {
         GameObject* popup = engine::NewObject("Popup", canvas);
         popupButton_ = AddButton(popup, "okButton", "Ok");
         AddButton(popup, "disabledButton", "No")->interactable = false;
+        popup->Find("disabledButton")->rect().anchoredPosition = {0, -200};
 
         GameObject* host = engine::NewObject("Host");
         engine_.DontDestroyOnLoad(host);
@@ -242,6 +244,65 @@ TEST_F(DriverQueryTest, TapsReachTheNearestControlOfTheFirstVisibleMatch) {
     Target t;
     ParseTarget("Popup/okButton", t, nullptr);
     EXPECT_EQ(ResolveTap(engine_, t).error, "not interactable");
+}
+
+TEST_F(DriverQueryTest, ATapUnderAVeilAnswersCoveredWithWhatIsOnTop) {
+    Target ok;
+    ParseTarget("Popup/okButton", ok, nullptr);
+    ASSERT_EQ(ResolveTap(engine_, ok).error, "");
+    // A busy veil over the whole screen takes the finger.
+    GameObject* veil = engine::NewObject("veil", engine_.FindObject("Canvas"));
+    veil->Stretch();
+    veil->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.3f);
+    TapTarget tap = ResolveTap(engine_, ok);
+    EXPECT_EQ(tap.error, "covered");
+    EXPECT_EQ(tap.by, "/Canvas/veil");
+    EXPECT_EQ(tap.handler, nullptr);
+    // A veil that lets taps through (no raycast target) covers nothing.
+    veil->GetComponent<engine::Image>()->raycastTarget = false;
+    EXPECT_EQ(ResolveTap(engine_, ok).error, "");
+    // Another control on top answers as the cover too.
+    GameObject* other = AddButton(engine_.FindObject("Canvas"), "otherButton", "Other")->gameObject();
+    tap = ResolveTap(engine_, ok);
+    EXPECT_EQ(tap.error, "covered");
+    EXPECT_EQ(tap.by, "/Canvas/otherButton");
+    engine::Engine::Current()->Destroy(other);
+    EXPECT_EQ(ResolveTap(engine_, ok).error, "");
+}
+
+TEST_F(DriverQueryTest, NothingIsVisibleAtAlphaZeroOrClippedAwayByItsView) {
+    GameObject* popup = engine_.FindObject("Popup");
+    auto* fade = popup->AddComponent<engine::CanvasGroup>();
+    fade->alpha = 0;  // the first frame of its fade-in
+    EXPECT_EQ(Describe("/Canvas/Popup/okButton")["visible"], false);
+    Target ok;
+    ParseTarget("Popup/okButton", ok, nullptr);
+    EXPECT_EQ(ResolveTap(engine_, ok).error, "not visible");
+    fade->alpha = 0.05f;
+    EXPECT_EQ(Describe("/Canvas/Popup/okButton")["visible"], true);
+    EXPECT_EQ(ResolveTap(engine_, ok).error, "");
+
+    // A view of 200 x 100 in the top-left corner holds two rows; the second lies below it.
+    GameObject* view = engine::NewObject("view", engine_.FindObject("Canvas"));
+    view->SetAnchors({0, 1}, {0, 1});
+    view->rect().pivot = {0, 1};
+    view->SetSize({200, 100});
+    view->AddComponent<engine::RectMask>();
+    for (int i = 0; i < 2; ++i) {
+        GameObject* row = AddButton(view, "row" + std::to_string(i), "Row")->gameObject();
+        row->SetAnchors({0, 1}, {0, 1});
+        row->rect().pivot = {0, 1};
+        row->SetSize({200, 80});
+        row->rect().anchoredPosition = {0, -100.f * static_cast<float>(i)};
+    }
+    EXPECT_EQ(Describe("/Canvas/view/row0")["visible"], true);
+    EXPECT_EQ(Describe("/Canvas/view/row1")["visible"], false);
+    Target row1;
+    ParseTarget("row1", row1, nullptr);
+    EXPECT_EQ(ResolveTap(engine_, row1).error, "not visible");
+    // The engine's own hit test agrees: nothing of the row takes a touch outside the view.
+    EXPECT_EQ(engine_.HitTest({100, 1280 - 140}), nullptr);
+    EXPECT_EQ(engine_.HitTest({100, 1280 - 40})->name(), "row0");
 }
 
 TEST_F(DriverQueryTest, ConditionsOnScenesAndTargets) {

@@ -64,22 +64,29 @@ class DriverRequestsTest : public ::testing::Test {
     void Build() {
         GameObject* canvas = engine::NewObject("Canvas");
         canvas->Stretch();
+        // The controls side by side, each with a picture that takes the finger.
         GameObject* ok = engine::NewObject("okButton", canvas);
+        ok->rect().anchoredPosition = {0, 300};
         ok->AddComponent<engine::Image>();
         ok->AddComponent<engine::Button>()->onClick.AddListener([this] { events_.push_back("click"); });
         engine::NewObject("Label", ok)->AddComponent<engine::Text>()->text = "Ok";
 
         GameObject* field = engine::NewObject("nameField", canvas);
+        field->rect().anchoredPosition = {0, 100};
         field->AddComponent<engine::Image>();
         field_ = field->AddComponent<engine::InputField>();
         field_->onValueChanged.AddListener([this](const std::string& t) { events_.push_back("changed:" + t); });
         field_->onEndEdit.AddListener([this](const std::string& t) { events_.push_back("end:" + t); });
 
         GameObject* toggle = engine::NewObject("soundToggle", canvas);
+        toggle->rect().anchoredPosition = {0, -100};
+        toggle->AddComponent<engine::Image>();
         toggle_ = toggle->AddComponent<engine::Toggle>();
         toggle_->onValueChanged.AddListener([this](bool on) { events_.push_back(on ? "on" : "off"); });
 
         GameObject* dropdown = engine::NewObject("stateDropdown", canvas);
+        dropdown->rect().anchoredPosition = {0, -300};
+        dropdown->AddComponent<engine::Image>();
         dropdown_ = dropdown->AddComponent<engine::Dropdown>();
         dropdown_->options = {"Goa", "Kerala", "Punjab"};
         dropdown_->onValueChanged.AddListener([this](int i) { events_.push_back("select:" + std::to_string(i)); });
@@ -120,6 +127,20 @@ TEST_F(DriverRequestsTest, TapFlipsTogglesAndFocusesFields) {
     Do({{"cmd", "tap"}, {"target", "okButton"}});
     EXPECT_FALSE(field_->isFocused());
     EXPECT_EQ(events_, (std::vector<std::string>{"on", "end:", "click"}));
+}
+
+TEST_F(DriverRequestsTest, ATapUnderTheBusyVeilAnswersCoveredAndClicksNothing) {
+    GameObject* veil = engine::NewObject("LoadingIndicator", engine_.FindObject("Canvas"));
+    veil->Stretch();
+    veil->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.35f);
+    const Json answer = Do({{"cmd", "tap"}, {"target", "okButton"}});
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_EQ(answer["error"], "covered");
+    EXPECT_EQ(answer["by"], "/Canvas/LoadingIndicator");
+    // Once the veil goes, as a person would wait for it, the tap goes through.
+    veil->SetActive(false);
+    EXPECT_EQ(Do({{"cmd", "tap"}, {"target", "okButton"}})["ok"], true);
+    EXPECT_EQ(events_, (std::vector<std::string>{"click"}));
 }
 
 TEST_F(DriverRequestsTest, TapRespectsInteractable) {

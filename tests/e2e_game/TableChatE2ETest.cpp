@@ -55,7 +55,7 @@ class TableChatE2ETest : public testing::Test {
         ASSERT_TRUE(answer.value("ok", false)) << condition.dump() << ": " << answer.dump();
     }
     static void Tap(SeatPlayer& p, const Json& target) {
-        const Json answer = p.client().Tap(target);
+        const Json answer = p.client().TapWhenReady(target);
         ASSERT_TRUE(answer.value("ok", false)) << target.dump() << ": " << answer.dump();
     }
     static void Screenshot(SeatPlayer& p, const std::string& name) {

@@ -121,7 +121,7 @@ class ContestsE2ETest : public testing::Test {
         ASSERT_TRUE(answer["ok"]) << target.dump() << (visible ? " never showed: " : " never went: ") << answer.dump();
     }
     static void Tap(DriverClient& c, const Json& target) {
-        const Json answer = c.Tap(target);
+        const Json answer = c.TapWhenReady(target);
         ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
     }
     static std::string TextOf(DriverClient& c, const Json& target) {

@@ -68,7 +68,7 @@ class LanguageE2ETest : public testing::Test {
         ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed " << text << ": " << answer.dump();
     }
     void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
+        const Json answer = ludo_->TapWhenReady(target);
         ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
     }
     // The options of the language drop-down once they include every language the web side lists

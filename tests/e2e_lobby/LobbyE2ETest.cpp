@@ -90,6 +90,34 @@ TEST_F(LobbyE2ETest, TheSignedInPlayerSeesNameNumberAndBalances) {
     Screenshot("table_list.png");
 }
 
+TEST_F(LobbyE2ETest, BackClosesTheOpenScreensOneByOneAndOnlyThenAsksToQuit) {
+    WaitForDetails();
+    auto back = [this] { ASSERT_TRUE(ludo_->Command("key", {{"key", "back"}})["ok"]); };
+    Tap("leaderboardButton");
+    WaitVisible("leaderboardPanel");
+    WaitVisible("LoadingIndicator", false);
+    Tap("leaderboardPanel/card/closeButton");  // closed by its button, it leaves the stack too
+    WaitVisible("leaderboardPanel", false);
+    Tap("walletButton");
+    WaitVisible("walletPage");
+    Tap("homeButton");
+    Tap("noticeButton");
+    WaitVisible("noticePanel");
+    back();
+    WaitVisible("noticePanel", false);
+    EXPECT_FALSE(ludo_->Find("Popup")["objects"][0].value("visible", true));
+    Tap("moreButton");
+    WaitVisible("morePage");
+    back();
+    WaitVisible("morePage", false);
+    WaitVisible("homePage");
+    back();
+    WaitText("Popup/titleText", "Exit?");
+    back();  // back over the question is "No"
+    WaitVisible("Popup", false);
+    EXPECT_EQ(ludo_->Scene(), "Lobby");
+}
+
 TEST_F(LobbyE2ETest, LogoutClearsTheStoreAndReturnsToSignIn) {
     WaitForDetails();
     Tap("moreButton");

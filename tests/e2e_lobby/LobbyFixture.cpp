@@ -75,7 +75,7 @@ void LobbyFixture::WaitVisible(const Json& target, bool visible, double timeout)
 }
 
 void LobbyFixture::Tap(const Json& target) {
-    const Json answer = ludo_->Tap(target);
+    const Json answer = ludo_->TapWhenReady(target);
     ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
 }
 

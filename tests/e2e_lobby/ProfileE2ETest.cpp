@@ -69,7 +69,10 @@ class ProfileE2ETest : public testing::Test {
         const Json answer = ludo_->Send({{"cmd", "wait"}, {"target", target}, {"visible", visible}, {"timeout", 20}});
         ASSERT_TRUE(answer["ok"]) << target.dump() << ": " << answer.dump();
     }
-    void Tap(const Json& target) { ASSERT_TRUE(ludo_->Tap(target)["ok"]) << target.dump(); }
+    void Tap(const Json& target) {
+        const Json answer = ludo_->TapWhenReady(target);
+        ASSERT_TRUE(answer["ok"]) << target.dump() << ": " << answer.dump();
+    }
     std::string SpriteOf(const std::string& target) {
         const Json found = ludo_->Find(target);
         return found["objects"].empty() ? "" : found["objects"][0].value("sprite", "");

@@ -66,7 +66,9 @@ class ScreenWalkE2ETest : public LobbyFixture {
     void CloseAll() {
         for (int i = 0; i < 6; ++i) {
             Json answer = ludo_->Tap("Popup/buttons/oneButton/button0");
-            if (!answer["ok"]) answer = ludo_->Tap("closeButton");
+            // A panel still fading in is not visible yet: wait a moment for it, as a person would.
+            if (!answer["ok"]) answer = ludo_->TapWhenReady("closeButton", 1);
+            if (!answer["ok"]) answer = ludo_->Tap("laterButton");  // the rating question's way out
             if (!answer["ok"]) break;
             ludo_->Step(0.8);
         }
@@ -113,7 +115,8 @@ class ScreenWalkE2ETest : public LobbyFixture {
             for (const Json& tap : screen.taps) {
                 if (!screen.amount.empty() && tap == "upiPayButton")
                     ludo_->Command("type", {{"target", "depositPanel/card/amountText"}, {"text", screen.amount}});
-                const Json answer = ludo_->Tap(tap);
+                // As a finger would: after the busy veil or a fading popup has gone.
+                const Json answer = ludo_->TapWhenReady(tap, 10);
                 if (!answer["ok"]) {
                     ADD_FAILURE() << screen.name << ": tap " << tap.dump() << ": " << answer.dump();
                     reached = false;

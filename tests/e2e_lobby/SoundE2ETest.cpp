@@ -83,11 +83,14 @@ TEST_F(SoundE2ETest, OnePlayerLivesAcrossScenesWithMusicAndAClickOnEveryControl)
     // The person's dice: its own sound.
     const Json dice = ludo_->Send({{"cmd", "wait"}, {"target", "Seat0/diceButton"}, {"timeout", 20}});
     ASSERT_TRUE(dice["ok"]) << dice.dump();
-    for (int i = 0; i < 40; ++i) {
+    // The computer may begin (and roll sixes): the person's turn comes within a minute of game time.
+    bool mine = false;
+    for (int i = 0; i < 120 && !mine; ++i) {
         const Json found = ludo_->Find("Seat0/diceButton");
-        if (!found["objects"].empty() && found["objects"][0].value("interactable", false)) break;
-        ludo_->Step(0.5);
+        mine = !found["objects"].empty() && found["objects"][0].value("interactable", false);
+        if (!mine) ludo_->Step(0.5);
     }
+    ASSERT_TRUE(mine) << "the person's dice never became tappable";
     Tap("Seat0/diceButton");
     ludo_->Step(0.5);
     EXPECT_GE(Count(NewSoundLines(), "Sound: sfx/diceMove"), 1);

@@ -122,7 +122,7 @@ class WalletE2ETest : public testing::Test {
         ASSERT_TRUE(answer["ok"]) << target.dump() << " never showed: " << answer.dump();
     }
     void Tap(const Json& target) {
-        const Json answer = ludo_->Tap(target);
+        const Json answer = ludo_->TapWhenReady(target);
         ASSERT_TRUE(answer["ok"]) << "tap " << target.dump() << ": " << answer.dump();
     }
     void Screenshot(const std::string& name) {

@@ -51,7 +51,9 @@ class SignInEndToEnd : public testing::Test {
     }
 
     static void Ok(DriverClient& ludo, const Json& request) {
-        Json answer = ludo.Send(request);
+        // Taps wait for the busy veil and popups as a person would.
+        Json answer =
+            request.value("cmd", std::string()) == "tap" ? ludo.TapWhenReady(request["target"]) : ludo.Send(request);
         ASSERT_TRUE(answer["ok"]) << request.dump() << " -> " << answer.dump();
     }
 

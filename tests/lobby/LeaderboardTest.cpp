@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "LobbyFixture.h"
 #include "community/Leaderboard.h"
 #include "community/LeaderboardItem.h"
 #include "core/ServerLink.h"
+#include "platform/engine/render/Screenshot.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
+#include "services/LoadingIndicator.h"
 #include "ui/panels/Panel.h"
 
 namespace lobby_test {
@@ -101,6 +105,55 @@ TEST_F(LeaderboardTest, ThisMonthPutsTheTopThreeOnThePodiumInTheServersOrderAndL
     EXPECT_EQ(Text(fourth, "amountText"), "400.00");
     EXPECT_EQ(Text(b->currentMonthParent->GetChild(2), "amountText"), "99.50");
     EXPECT_FALSE(b->currentMonthNoRecord->activeSelf());
+}
+
+TEST_F(LeaderboardTest, ALongRankingScrollsByDragAndWheelWithinItsClippedView) {
+    gs::Params answer;
+    std::vector<std::string> players;
+    for (int i = 0; i < 24; ++i) players.push_back(Player("P" + std::to_string(i + 1), 2400 - 100 * i));
+    answer.SetUtfStringArray("currentMonth", players);
+    OpenAndAnswer(answer);
+    Press("currentMonthTab");
+    engine.Step(kFrame);
+    Leaderboard* b = board();
+    ASSERT_EQ(Rows(b->currentMonthParent), 21u);
+    auto* scroll = Object("currentMonthParentView")->GetComponent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->maxOffset().y, 0);
+    const engine::Rect view = Object("currentMonthParentView")->WorldRect();
+    engine::GameObject* last = b->currentMonthParent->GetChild(21);
+    EXPECT_LT(last->WorldRect().y + last->WorldRect().h, view.y);  // below the view at first
+    EXPECT_EQ(engine.HitTest(last->WorldRect().Center()) == last, false);
+
+    // The lobby's own request is not answered here: its busy veil goes as the answer would take it.
+    LoadingIndicator::StaticInstance()->AutoRemoveLoader();
+    engine.Step(kFrame);
+    // A finger drags the list up by 300 units.
+    const engine::Vec2 from = view.Center();
+    engine.input().QueuePointerDown(from);
+    engine.Step(kFrame);
+    for (int i = 1; i <= 10; ++i) {
+        engine.input().QueuePointerMove({from.x, from.y + 30.f * static_cast<float>(i)});
+        engine.Step(kFrame);
+    }
+    engine.input().QueuePointerUp({from.x, from.y + 300});
+    engine.Step(kFrame);
+    EXPECT_GE(scroll->offset().y, 300);
+    // The wheel takes it to the end: the last row is in view.
+    for (int i = 0; i < 40; ++i) engine.input().QueueScroll(from, 60);
+    engine.Step(kFrame);
+    engine.Step(kFrame);
+    EXPECT_EQ(scroll->offset().y, scroll->maxOffset().y);
+    const engine::Rect shown = last->WorldRect();
+    EXPECT_GE(shown.y, view.y - 0.5f);
+    EXPECT_LE(shown.y + shown.h, view.y + view.h + 0.5f);
+    // Half-way back up, for the picture of a scrolled list.
+    scroll->SetOffset({0, scroll->maxOffset().y / 2});
+    engine.Step(kFrame);
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        std::string error;
+        EXPECT_TRUE(engine::WriteScreenshot(engine, std::string(dir) + "/leaderboard_scrolled.png", &error)) << error;
+    }
 }
 
 TEST_F(LeaderboardTest, TwoWinnersStandOnThePodiumOnlyAndAMissingReferralRankingShowsItsNotice) {

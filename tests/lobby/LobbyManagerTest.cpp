@@ -188,6 +188,48 @@ TEST_F(LobbyManagerTest, BackKeyAsksBeforeQuitting) {
     EXPECT_TRUE(engine::Application::quitRequested());
 }
 
+TEST_F(LobbyManagerTest, BackClosesTheTopPanelThenTheNextThenThePageAndOnlyThenAsksToQuit) {
+    LogIn();
+    OpenLobby();
+    auto back = [this] {
+        engine.input().QueueKey(engine::KeyCode::Escape);
+        engine.Step(kFrame);
+    };
+    auto open = [this](const char* name) { return Object(name) && Object(name)->activeInHierarchy(); };
+    Get<engine::Button>("leaderboardButton")->onClick.Invoke();
+    Get<engine::Button>("noticeButton")->onClick.Invoke();
+    engine.Step(kFrame);
+    ASSERT_TRUE(open("leaderboardPanel"));
+    ASSERT_TRUE(open("noticePanel"));
+
+    back();
+    EXPECT_FALSE(open("noticePanel"));
+    EXPECT_TRUE(open("leaderboardPanel"));
+    EXPECT_FALSE(Popup::IsShowing());
+    back();
+    EXPECT_FALSE(open("leaderboardPanel"));
+    EXPECT_FALSE(Popup::IsShowing());
+
+    // Another page of the lobby goes back to the home page first.
+    Get<engine::Button>("walletButton")->onClick.Invoke();
+    engine.Step(kFrame);
+    ASSERT_TRUE(open("walletPage"));
+    back();
+    EXPECT_FALSE(open("walletPage"));
+    EXPECT_TRUE(open("homePage"));
+    EXPECT_FALSE(Popup::IsShowing());
+
+    // The bare home page asks; back over the question answers "No".
+    back();
+    ASSERT_TRUE(Popup::IsShowing());
+    EXPECT_EQ(Popup::current.title, "Exit?");
+    back();
+    EXPECT_FALSE(Popup::IsShowing());
+    EXPECT_FALSE(engine::Application::quitRequested());
+    back();
+    EXPECT_TRUE(Popup::IsShowing());
+}
+
 TEST_F(LobbyManagerTest, ServerLinksOpenOnlyOnceTheServerSentThem) {
     LogIn();
     OpenLobby();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "LobbyFixture.h"
 #include "community/NoticeManager.h"
@@ -45,10 +46,11 @@ class NoticesTest : public LobbyTest {
         engine.Step(kFrame);
     }
 
+    // The message rows of a list (its header and the "older" button are not rows).
     static std::vector<PersonalMailItem*> Rows(engine::GameObject* list) {
         std::vector<PersonalMailItem*> rows;
         for (std::size_t i = 1; i < list->childCount(); ++i)
-            rows.push_back(list->GetChild(i)->GetComponent<PersonalMailItem>());
+            if (auto* row = list->GetChild(i)->GetComponent<PersonalMailItem>()) rows.push_back(row);
         return rows;
     }
 
@@ -62,6 +64,44 @@ class NoticesTest : public LobbyTest {
         return answer;
     }
 };
+
+TEST_F(NoticesTest, AnOlderPageIsAskedForOnDemandAndAppendedBelow) {
+    gs::Params first = TwoAndThree();
+    first.SetBool("more", true).SetLong("next", 41);
+    OpenAndAnswer(first);
+    NoticeManager* n = notices();
+    ASSERT_TRUE(n->olderButton->activeSelf());
+    EXPECT_EQ(n->olderButton->GetSiblingIndex(), static_cast<int>(n->personalMessageParent->childCount()) - 1);
+
+    const size_t before = CountExtensions("gam");
+    n->olderButton->GetComponent<engine::Button>()->onClick.Invoke();
+    SyncWithPeer();
+    ASSERT_EQ(CountExtensions("gam"), before + 1);
+    std::optional<gs::Params> sent;
+    for (const auto& f : peer.Frames())
+        if (IsExtension(f, "gam")) sent = f.params.GetParams("p").ValueOr(gs::Params());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->GetLong("b").ValueOr(0), 41);
+    EXPECT_FALSE(n->olderButton->activeSelf());  // one request per page
+
+    gs::Params older;
+    older.SetUtfStringArray("um", {Mail("2025-12-31", "08:00:00", "An old one")})
+        .SetUtfStringArray("am", {Mail("", "", "ignored on a later page")})
+        .SetLong("b", 41)
+        .SetBool("more", false);
+    bool answered = false;
+    const int id = ServerLink::ExtensionResponseReceived.AddListener(
+        [&answered](const std::string& cmd, const gs::Params&, const gs::RoomPtr&) { answered |= cmd == "gam"; });
+    Push("gam", older);
+    ASSERT_TRUE(StepUntil([&] { return answered; }));
+    ServerLink::ExtensionResponseReceived.RemoveListener(id);
+    const auto personal = Rows(n->personalMessageParent);
+    ASSERT_EQ(personal.size(), 3u);
+    EXPECT_EQ(personal[2]->message(), "An old one");
+    EXPECT_EQ(Rows(n->adminMessageParent).size(), 3u);
+    EXPECT_EQ(n->countText->text, "6");
+    EXPECT_FALSE(n->olderButton->activeSelf());
+}
 
 TEST_F(NoticesTest, BothListsAreShownWithTheirTotal) {
     OpenAndAnswer(TwoAndThree());

@@ -200,6 +200,15 @@ TEST_F(ComputerGameTest, LeavingMidGameAsksFirstAndThenReturnsToTheLobby) {
     ASSERT_TRUE(TapLabel("Stay"));
     engine.Step(local_test::kFrame);
     EXPECT_EQ(engine.activeSceneName(), "MultiplayerBot");
+    EXPECT_FALSE(Shown("Popup"));  // staying closes the question
+    // The back key asks the same, and back again stays.
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Step(local_test::kFrame);
+    ASSERT_TRUE(Shown("Popup"));
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Step(local_test::kFrame);
+    EXPECT_FALSE(Shown("Popup"));
+    EXPECT_EQ(engine.activeSceneName(), "MultiplayerBot");
     ASSERT_TRUE(Tap("exitButton"));
     engine.Step(local_test::kFrame);
     ASSERT_TRUE(TapLabel("Leave"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/render/Window.h"
@@ -18,11 +19,16 @@ namespace {
 using engine::KeyCode;
 using engine::Vec2;
 
-class ScrollProbe : public engine::Component, public engine::ScrollHandler {
+class ScrollProbe : public engine::Component, public engine::ScrollHandler, public engine::DragHandler {
     LUDO_COMPONENT(ScrollProbe)
   public:
-    std::vector<float> amounts;
+    std::vector<float> amounts;  // wheel
+    std::vector<float> drags;    // vertical drag steps
+    int begins = 0, ends = 0;
     void OnScroll(float amount) override { amounts.push_back(amount); }
+    void OnBeginDrag(Vec2) override { ++begins; }
+    void OnDrag(Vec2 delta) override { drags.push_back(delta.y); }
+    void OnEndDrag(Vec2) override { ++ends; }
 };
 
 class TypingProbe : public engine::KeyboardHandler {
@@ -137,8 +143,10 @@ TEST_F(WindowTest, ADragScrollsInsteadOfTapping) {
     engine.Step(1.0 / 60);
     EXPECT_EQ(clicks, 0);
     float total = 0;
-    for (float a : probe->amounts) total += a;
-    EXPECT_NEAR(total, 48, 1);  // content follows the pointer upwards
+    for (float a : probe->drags) total += a;
+    EXPECT_NEAR(total, 48, 1);  // the whole way from the press, upwards
+    EXPECT_EQ(probe->begins, 1);
+    EXPECT_EQ(probe->ends, 1);
 }
 
 TEST_F(WindowTest, TheWheelScrollsAtThePointer) {
@@ -224,6 +232,51 @@ TEST_F(WindowTest, PresentsFramesAndWritesScreenshotsThroughItsRenderer) {
     ASSERT_TRUE(renderer->WritePng(list, engine.screenSize(), path.string(), &error)) << error;
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     std::filesystem::remove(path);
+}
+
+TEST_F(WindowTest, AnUnchangedFrameIsNotDrawnAgain) {
+    int clicks = 0;
+    engine::GameObject* target = Target(&clicks);
+    engine.SetRenderer(window.renderer());
+    engine.Step(1.0 / 60);
+    const int first = window.framesDrawn();
+    EXPECT_GE(first, 1);
+    for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60);
+    EXPECT_EQ(window.framesDrawn(), first);  // an idle screen costs no drawing
+    target->rect().anchoredPosition = {10, 0};
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(window.framesDrawn(), first + 1);
+    // The window shown again (exposed) is drawn again even when the frame is the same.
+    WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    window.PumpEvents(engine);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(window.framesDrawn(), first + 2);
+    engine.SetRenderer(nullptr);
+}
+
+TEST_F(WindowTest, TheClipboardIsTheSystemsBothWays) {
+    engine::Application::SetClipboard("LUDO42");
+    char* text = SDL_GetClipboardText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "LUDO42");
+    SDL_free(text);
+    ASSERT_EQ(SDL_SetClipboardText("from another app"), 0);
+    EXPECT_EQ(engine::Application::Clipboard(), "from another app");
+}
+
+TEST_F(WindowTest, ALinkNothingCanOpenIsLoggedAndReported) {
+    std::vector<std::string> failed;
+    const int id = engine::Application::linkFailed().AddListener(
+        [&failed](const std::string& url, const std::string& why) { failed.push_back(url + " | " + why); });
+    // No program to open links with on this PATH: the system's opener cannot run.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    engine::Application::OpenURL("https://example.com/rules");
+    setenv("PATH", path.c_str(), 1);
+    engine::Application::linkFailed().RemoveListener(id);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].rfind("https://example.com/rules | ", 0), 0u) << failed[0];
+    EXPECT_EQ(engine::Application::openedLinks().back(), "https://example.com/rules");
 }
 
 TEST(WindowWithoutDisplayTest, OpeningFailsWithAReasonInsteadOfShowingNothing) {

@@ -299,6 +299,38 @@ TEST_F(CommunityTest, NoticesListPersonalAndOperatorMessagesAndRememberThatTheyW
     EXPECT_EQ(Elements(*second, "um")[0]["read"], true);
 }
 
+TEST_F(CommunityTest, PersonalNoticesComeInPagesOlderAndOlder) {
+    const SignedUp player = SignUp("9123410032");
+    const int64_t id = AccountId(player);
+    const int64_t now = Now();
+    const bool added = Server().WithStore([id, now](store::Store& s) {
+        for (int i = 1; i <= 45; ++i)
+            if (!store::AddNotice(s.Db(), id, "notice " + std::to_string(i), now + i)) return false;
+        return true;
+    });
+    ASSERT_TRUE(added);
+    TestClient client = ConnectAccount(player);
+    std::vector<std::string> seen;
+    gs::Params ask;
+    std::vector<bool> more;
+    for (int page = 0; page < 4; ++page) {
+        auto answer = client.Call("gam", ask);
+        ASSERT_TRUE(answer);
+        for (const Json& n : Elements(*answer, "um")) seen.push_back(n["message"]);
+        more.push_back(answer->GetBool("more").ValueOr(false));
+        if (!more.back()) {
+            EXPECT_FALSE(answer->GetLong("next"));
+            break;
+        }
+        ask = gs::Params();
+        ask.SetLong("b", answer->GetLong("next").ValueOr(0));
+    }
+    EXPECT_EQ(more, (std::vector<bool>{true, true, false}));
+    ASSERT_EQ(seen.size(), 45u);
+    // Newest first, each once.
+    for (int i = 0; i < 45; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], "notice " + std::to_string(45 - i));
+}
+
 TEST(CommunitySettingsTest, OperatorNoticesReferralBonusAndRankingSizeAreRead) {
     auto settings = ParseSettings(R"(
 [referral]

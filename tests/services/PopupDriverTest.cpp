@@ -66,6 +66,9 @@ TEST_F(PopupDriverTest, PopupIsReadAndAnsweredByItsLabel) {
 
 TEST_F(PopupDriverTest, TwoButtonPopupAnswersTheSecondLabel) {
     Send({{"cmd", "tap"}, {"target", "showChoiceButton"}});
+    // In the first frame of its fade the popup is not seen yet; a person waits for it.
+    EXPECT_EQ(VisibleText("msgText"), "<not visible>");
+    Send({{"cmd", "wait"}, {"target", "Popup"}, {"timeout", 1}});
     EXPECT_EQ(VisibleText("msgText"), "Leave the table?");
     Send({{"cmd", "tap"}, {"target", {{"label", "No"}}}});
     EXPECT_EQ(VisibleText("resultText"), "No");

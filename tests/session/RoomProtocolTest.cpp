@@ -316,6 +316,14 @@ TEST_F(RoomTest, TheBackKeyOpensTheExitPanel) {
     engine.input().QueueKey(engine::KeyCode::Escape);
     engine.Step(kFrame);
     EXPECT_TRUE(Find("exitPanel")->activeSelf());
+    // Back again closes it (as "Resume" does), and a third opens it again.
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Step(kFrame);
+    engine.Step(1);
+    EXPECT_FALSE(Find("exitPanel")->activeSelf());
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Step(kFrame);
+    EXPECT_TRUE(Find("exitPanel")->activeSelf());
 }
 
 TEST_F(RoomTest, APhraseGoesOutAsAPublicMessageRecord) {

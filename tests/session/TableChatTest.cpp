@@ -122,7 +122,10 @@ TEST_F(TableChatTest, ThePickerSendsPhrasesAndEmojiAndTheOwnBubbleWaitsForTheRoo
     SitDown();
     Find("gameChatIcon")->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_TRUE(PanelNamed("chatPanel")->isActive());
-    Find("chatPanel")->Find("card/phrases/chatMessageItem (3)")->GetComponent<engine::Button>()->onClick.Invoke();
+    Find("chatPanel")
+        ->Find("card/phrasesView/phrases/chatMessageItem (3)")
+        ->GetComponent<engine::Button>()
+        ->onClick.Invoke();
     Find("chatPanel")->Find("card/emojis/emojiItem (8)")->GetComponent<engine::Button>()->onClick.Invoke();
     SyncWithPeer();
     const auto sent = Sent(ClientOp::PublicMessage);

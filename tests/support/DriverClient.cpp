@@ -149,6 +149,27 @@ Json DriverClient::Find(const Json& target) { return Command("find", {{"target",
 Json DriverClient::Tap(const Json& target) { return Command("tap", {{"target", target}}); }
 Json DriverClient::Step(double seconds) { return Command("step", {{"seconds", seconds}}); }
 
+Json DriverClient::TapWhenReady(const Json& target, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (true) {
+        Json answer = Tap(target);
+        if (answer.value("ok", false)) return answer;
+        const std::string error = answer.value("error", std::string());
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return answer;
+        // What a person does: wait for the busy veil or the popup on top to go, or for the
+        // control to appear (a popup fading in), then tap again.
+        Json waited;
+        if (error == "covered" && answer.contains("by"))
+            waited = Command("wait", {{"target", answer["by"]}, {"visible", false}, {"timeout", left}});
+        else if (error == "not visible")
+            waited = WaitFor(target, left);
+        else
+            return answer;
+        if (!waited.value("ok", false)) return answer;
+    }
+}
+
 Json DriverClient::WaitScene(const std::string& scene, double timeoutSeconds) {
     return Command("wait", {{"scene", scene}, {"timeout", timeoutSeconds}});
 }

@@ -80,6 +80,10 @@ class DriverClient {
     std::string Scene();
     Json Find(const Json& target);
     Json Tap(const Json& target);
+    // Taps as a person would: when the control is covered (the busy veil, a popup) or not shown
+    // yet (a popup fading in), waits for that to change and taps again, up to `timeoutSeconds`.
+    // Returns the last answer of the tap.
+    Json TapWhenReady(const Json& target, double timeoutSeconds = 20);
     Json Step(double seconds);
     Json WaitScene(const std::string& scene, double timeoutSeconds = 10);
     Json WaitFor(const Json& target, double timeoutSeconds = 10);

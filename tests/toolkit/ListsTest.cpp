@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "ui/lists/DatePicker.h"
@@ -343,6 +344,44 @@ TEST_F(ListsTest, TheCarouselSlidesTwoChildrenByTheNextOnesWidthThenAdvances) {
     engine.Advance(1.0);
     EXPECT_FALSE(b0->activeSelf());
     EXPECT_TRUE(b2->activeSelf());
+}
+
+TEST_F(ListsTest, AClickHoldTriggerTellsATapFromALongPress) {
+    GameObject* o = engine.CreateObject("chip");
+    o->AddComponent<engine::Image>();  // 100 x 100 in the middle of the screen
+    auto* trigger = o->AddComponent<UIClickHoldTrigger>();
+    int clicks = 0, holds = 0;
+    trigger->onClick.AddListener([&] { ++clicks; });
+    trigger->onHold.AddListener([&] { ++holds; });
+    const engine::Vec2 at = o->WorldRect().Center();
+    auto run = [&](double s) { engine.Advance(s, 1.0 / 60); };
+    // Released sooner than the threshold: a click.
+    engine.input().QueuePointerDown(at);
+    run(0.5);
+    engine.input().QueuePointerUp(at);
+    run(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(holds, 0);
+    // Held past it: the hold, once, and no click on release.
+    engine.input().QueuePointerDown(at);
+    run(0.7);
+    EXPECT_EQ(holds, 0);
+    run(0.1);
+    EXPECT_EQ(holds, 1);
+    run(1);
+    engine.input().QueuePointerUp(at);
+    run(0.1);
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(clicks, 1);
+    // A press that slides off raises neither.
+    engine.input().QueuePointerDown(at);
+    run(0.1);
+    engine.input().QueuePointerMove({at.x + 300, at.y});
+    run(1);
+    engine.input().QueuePointerUp({at.x + 300, at.y});
+    run(0.1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(holds, 1);
 }
 
 }  // namespace

@@ -141,9 +141,28 @@ void Painter::Draw(const DrawList& list, Vec2 screenSize, SDL_Rect target, Color
     SDL_RenderFillRect(renderer_, &screen);
     SDL_RenderSetClipRect(renderer_, &screen);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Commands inside a scroll view are drawn clipped to its view (whole pixels, within the screen).
+    bool clipping = false, clipEmpty = false;
+    Rect clipUnits;
     for (const DrawCommand& cmd : list.commands) {
         if (!Finite(cmd.rect) || cmd.rect.w == 0 || cmd.rect.h == 0 || cmd.color.a <= 0.001f) continue;
         if (cmd.filled && cmd.fillAmount <= 0) continue;
+        if (cmd.clipped != clipping || (cmd.clipped && !(cmd.clip == clipUnits))) {
+            clipping = cmd.clipped;
+            clipUnits = cmd.clip;
+            SDL_Rect r = screen;
+            if (clipping) {
+                const Vec2 a = mapping.ToPixels({cmd.clip.x, cmd.clip.y + cmd.clip.h});
+                const Vec2 b = mapping.ToPixels({cmd.clip.x + cmd.clip.w, cmd.clip.y});
+                SDL_Rect c{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), 0, 0};
+                c.w = std::max(0, static_cast<int>(std::lround(b.x)) - c.x);
+                c.h = std::max(0, static_cast<int>(std::lround(b.y)) - c.y);
+                if (!SDL_IntersectRect(&screen, &c, &r)) r = {screen.x, screen.y, 0, 0};
+            }
+            clipEmpty = r.w <= 0 || r.h <= 0;
+            if (!clipEmpty) SDL_RenderSetClipRect(renderer_, &r);
+        }
+        if (clipEmpty) continue;
         switch (cmd.kind) {
             case DrawCommand::Kind::Shape:
                 DrawShape(cmd, mapping);
@@ -332,10 +351,20 @@ void Painter::DrawSliced(SpriteTextures& s, const DrawCommand& cmd, const Placem
     if (!t) return;
     Modulate(t, cmd.color);
     const float f = static_cast<float>(img.width) / static_cast<float>(source.width);
-    const int sx[4] = {0, static_cast<int>(std::lround(left * f)), img.width - static_cast<int>(std::lround(right * f)),
-                       img.width};
-    const int sy[4] = {0, static_cast<int>(std::lround(top * f)),
-                       img.height - static_cast<int>(std::lround(bottom * f)), img.height};
+    int sx[4] = {0, static_cast<int>(std::lround(left * f)), img.width - static_cast<int>(std::lround(right * f)),
+                 img.width};
+    int sy[4] = {0, static_cast<int>(std::lround(top * f)), img.height - static_cast<int>(std::lround(bottom * f)),
+                 img.height};
+    // On a smaller level the middle of the picture can round away to nothing while the target
+    // still has a middle; it then takes the one row (column) where the borders meet, so no gap
+    // (a seam of what lies behind) opens between the borders.
+    auto keepMiddle = [](int* v, int size) {
+        if (v[2] > v[1]) return;
+        v[2] = std::min(size, v[1] + 1);
+        v[1] = v[2] - 1;
+    };
+    keepMiddle(sx, img.width);
+    keepMiddle(sy, img.height);
     const float x0 = at.centre.x - at.half.x, y0 = at.centre.y - at.half.y;
     float dx[4] = {x0, x0 + left * k, x0 + w - right * k, x0 + w};
     float dy[4] = {y0, y0 + top * k, y0 + h - bottom * k, y0 + h};

@@ -1,10 +1,16 @@
 #include "platform/engine/render/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/render/Geometry.h"
 #include "platform/engine/render/Painter.h"
@@ -14,13 +20,28 @@ namespace engine {
 
 namespace {
 
-constexpr float kDragStart = 12;  // layout units a press may move and still be a tap
 constexpr float kWheelStep = 60;  // layout units of scroll per wheel notch
 const Color kLetterbox = Color::Hex(0x05070C);
 
+// Whether an executable of that name is in one of the folders of $PATH.
+[[maybe_unused]] bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::string file = dir + "/" + program;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-struct Window::Impl : Renderer {
+struct Window::Impl : Renderer, Platform {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<render::Painter> painter;
@@ -28,11 +49,17 @@ struct Window::Impl : Renderer {
     bool minimised = false;
     Vec2 screen{720, 1280};  // layout size of the last frame, for mapping the pointer
     bool pressed = false;
-    bool dragging = false;
-    Vec2 pressPoint, lastPoint;
     DrawList list;
+    // What the window shows now: an unchanged frame is not drawn again (an idle screen costs
+    // little), unless the window was exposed, resized or restored meanwhile.
+    DrawList shown;
+    Vec2 shownScreen;
+    int shownW = -1, shownH = -1;
+    bool stale = true;
+    int presented = 0;
 
     ~Impl() override {
+        if (Application::platform() == this) Application::SetPlatform(nullptr);
         painter.reset();
         if (sdl) SDL_DestroyRenderer(sdl);
         if (window) SDL_DestroyWindow(window);
@@ -43,15 +70,47 @@ struct Window::Impl : Renderer {
     }
 
     void Present(const DrawList& frame, Vec2 screenSize) override {
-        if (!sdl) return;
+        if (!sdl || minimised) return;
         screen = screenSize;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl, &w, &h);
+        if (!stale && w == shownW && h == shownH && screenSize == shownScreen && frame == shown) return;
         painter->Draw(frame, screenSize, SDL_Rect{0, 0, w, h}, kLetterbox);
         SDL_RenderPresent(sdl);
+        shown = frame;
+        shownScreen = screenSize;
+        shownW = w;
+        shownH = h;
+        stale = false;
+        ++presented;
     }
     bool WritePng(const DrawList& frame, Vec2 screenSize, const std::string& path, std::string* error) override {
         return render::WriteDrawListPng(frame, screenSize, path, error);
+    }
+
+    bool OpenURL(const std::string& url, std::string* error) override {
+#if defined(__linux__) && !defined(__ANDROID__)
+        // SDL hands the link to xdg-open in a child it does not wait for, so a missing opener
+        // would pass unnoticed: look for it first.
+        if (!OnPath("xdg-open")) {
+            if (error) *error = "no program to open links with (xdg-open) on this system";
+            return false;
+        }
+#endif
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    void SetClipboardText(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warning(std::string("cannot copy: ") + SDL_GetError());
+    }
+    bool ClipboardText(std::string* out) override {
+        if (!SDL_HasClipboardText()) return false;
+        char* text = SDL_GetClipboardText();
+        if (!text) return false;
+        *out = text;
+        SDL_free(text);
+        return true;
     }
 
     // Window coordinates (points) to layout units; false outside the screen (in the bars).
@@ -83,6 +142,7 @@ bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error)
     }
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");  // frames wait for the display where it has a refresh
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
     impl_->videoStarted = true;
     // Without a display SDL falls back to drivers that show nothing; only an explicit request
@@ -105,10 +165,43 @@ bool Window::Open(const std::string& title, Vec2 windowSize, std::string* error)
     if (!impl_->sdl) return fail("cannot make a renderer");
     impl_->painter = std::make_unique<render::Painter>(impl_->sdl);
     SDL_StartTextInput();
+    Application::SetPlatform(impl_.get());
     return true;
 }
 
 Renderer* Window::renderer() { return impl_->sdl ? impl_.get() : nullptr; }
+
+int Window::framesDrawn() const { return impl_->presented; }
+
+bool Window::WritePixels(const std::string& path, std::string* error) {
+    if (!impl_->sdl) {
+        if (error) *error = "the window is not open";
+        return false;
+    }
+    if (impl_->shownW < 0) {
+        if (error) *error = "nothing drawn yet";
+        return false;
+    }
+    // The frame shown is drawn again and read before it is presented (after a present the back
+    // buffer's content is undefined on some renderers).
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    impl_->painter->Draw(impl_->shown, impl_->shownScreen, SDL_Rect{0, 0, w, h}, kLetterbox);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        if (error) *error = std::string("cannot make a surface: ") + SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    if (!ok && error) *error = std::string("cannot read the window: ") + SDL_GetError();
+    if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
+        ok = false;
+        if (error) *error = "cannot write " + path + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(surface);
+    SDL_RenderPresent(impl_->sdl);
+    return ok;
+}
 
 void Window::Present(const Engine& engine) {
     if (!impl_->sdl) return;
@@ -130,6 +223,9 @@ bool Window::PumpEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(w.window)) break;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    w.stale = true;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         open = false;
@@ -139,6 +235,7 @@ bool Window::PumpEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (engine.focused()) engine.SetFocused(false);
+                        if (w.pressed) input.QueuePointerUp({-1, -1});  // the press ends off the screen
                         w.pressed = false;
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -157,33 +254,39 @@ bool Window::PumpEvents(Engine& engine) {
                         break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                w.stale = true;
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (!engine.paused()) engine.SetPaused(true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 if (engine.paused()) engine.SetPaused(false);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONDOWN: {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
-                w.pressed = w.ToLayout(e.button.x, e.button.y, &w.pressPoint);
-                w.lastPoint = w.pressPoint;
-                w.dragging = false;
-                break;
-            case SDL_MOUSEMOTION: {
-                if (!w.pressed) break;
                 Vec2 p;
-                w.ToLayout(e.motion.x, e.motion.y, &p);
-                if (!w.dragging && (p - w.pressPoint).Length() > kDragStart) w.dragging = true;
-                // Dragging moves content with the pointer: upwards is a positive scroll.
-                if (w.dragging && p.y != w.lastPoint.y) input.QueueScroll(w.pressPoint, p.y - w.lastPoint.y);
-                w.lastPoint = p;
+                w.pressed = w.ToLayout(e.button.x, e.button.y, &p);
+                if (w.pressed) input.QueuePointerDown(p);
                 break;
             }
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (!w.pressed) break;
+                // Outside the screen the pointer still drags (its point is beyond the edge).
+                Vec2 p;
+                w.ToLayout(e.motion.x, e.motion.y, &p);
+                input.QueuePointerMove(p);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP: {
                 if (e.button.button != SDL_BUTTON_LEFT || !w.pressed) break;
                 w.pressed = false;
-                if (!w.dragging) input.QueueTap(w.pressPoint);
+                Vec2 p;
+                w.ToLayout(e.button.x, e.button.y, &p);
+                input.QueuePointerUp(p);
                 break;
+            }
             case SDL_MOUSEWHEEL: {
                 Vec2 p;
                 if (!w.ToLayout(e.wheel.mouseX, e.wheel.mouseY, &p)) break;

@@ -31,6 +31,11 @@ class Window {
     // frame; screenshots in software). Attach it with engine.SetRenderer() instead of calling
     // Present, not both. Null before Open.
     Renderer* renderer();
+    // How many frames were drawn into the window (frames equal to the one shown are skipped).
+    int framesDrawn() const;
+    // Writes what the window shows now (its own pixels, at its size) as a PNG. False with a
+    // reason when the window is not open or cannot be read.
+    bool WritePixels(const std::string& path, std::string* error);
 
   private:
     struct Impl;

@@ -8,6 +8,8 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
@@ -114,14 +116,20 @@ void Dropdown::Press(Vec2) {
     bg->color = Color::Hex(0xFFFFFF);
     bg->shape = Shape::RoundedRect;
     bg->cornerRadius = 10;
-    const int visible = static_cast<int>(listH / rowH);
-    const int first = std::clamp(value_ - visible / 2, 0, std::max(0, static_cast<int>(options.size()) - visible));
-    for (int i = first; i < static_cast<int>(options.size()) && i < first + visible; ++i) {
-        GameObject* row = engine->CreateObject("Item " + std::to_string(i), box);
+    // Every option is in the list; a long one scrolls inside the box, opened at the chosen option.
+    box->AddComponent<RectMask>();
+    auto* scroll = box->AddComponent<ScrollRect>();
+    GameObject* content = engine->CreateObject("Options", box);
+    content->SetAnchors({0, 1}, {1, 1});
+    content->rect().pivot = {0.5f, 1};
+    content->rect().sizeDelta = {0, rowH * static_cast<float>(options.size())};
+    scroll->content = content;
+    for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+        GameObject* row = engine->CreateObject("Item " + std::to_string(i), content);
         row->SetAnchors({0, 1}, {1, 1});
         row->rect().pivot = {0.5f, 1};
         row->rect().sizeDelta = {0, rowH};
-        row->rect().anchoredPosition = {0, -rowH * static_cast<float>(i - first)};
+        row->rect().anchoredPosition = {0, -rowH * static_cast<float>(i)};
         auto* img = row->AddComponent<Image>();
         img->color = i == value_ ? Color::Hex(0xFFE8A3) : Color(1, 1, 1, 0);
         auto* btn = row->AddComponent<Button>();
@@ -137,6 +145,9 @@ void Dropdown::Press(Vec2) {
         t->fontSize = 26;
         t->alignment = TextAnchor::MiddleLeft;
     }
+    const int visible = static_cast<int>(listH / rowH);
+    const int first = std::clamp(value_ - visible / 2, 0, std::max(0, static_cast<int>(options.size()) - visible));
+    scroll->SetOffset({0, rowH * static_cast<float>(first)});
 }
 
 // InputField.

@@ -20,6 +20,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/gameserver/ParamsDump.h"
 #include "services/AppLogsManager.h"
+#include "services/BackButton.h"
 #include "services/CommonHost.h"
 #include "services/Delayed.h"
 #include "services/LoadingIndicator.h"
@@ -106,6 +107,12 @@ void GameRoom::OnEnable() {
     if (versionText) versionText->text = engine::Application::version();
     if (timeText) timeText->text = DateTimeExt::Format(DateTimeExt::Now());
     lost_.Set(ServerLink::ConnectionToServerLost, [this](const std::string& error) { OnConnectionLost(error); });
+    // At the bottom of the back-key stack: with nothing open over the board, back opens the exit
+    // panel (which, open, is on the stack above and closes on the next back).
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = BackButtonHandler::Register([self = ComponentRef<GameRoom>(this)] {
+        if (GameRoom* room = self.get()) room->OpenExitPanel();
+    });
     responses_.Set(ServerLink::ExtensionResponseReceived,
                    [this](const std::string& cmd, const gs::Params& params, const gs::RoomPtr& room) {
                        OnExtensionResponseRecieved(cmd, params, room);
@@ -122,7 +129,11 @@ void GameRoom::OnEnable() {
     hooksSet_ = true;
 }
 
-void GameRoom::OnDisable() { Unsubscribe(); }
+void GameRoom::OnDisable() {
+    Unsubscribe();
+    BackButtonHandler::Remove(backEntry_);
+    backEntry_ = {};
+}
 
 GameRoom::~GameRoom() { Unsubscribe(); }
 
@@ -149,10 +160,8 @@ void GameRoom::Start() {
     JoinAtStart();
 }
 
-void GameRoom::Update() {
-    engine::Engine* engine = engine::Engine::Current();
-    if (!engine || !exitPanel || !engine->input().GetKeyDown(engine::KeyCode::Escape)) return;
-    if (!exitPanel->gameObject()->activeSelf()) exitPanel->Activate();
+void GameRoom::OpenExitPanel() {
+    if (exitPanel && !exitPanel->isActive()) exitPanel->Activate();
 }
 
 void GameRoom::OnApplicationPause(bool paused) {

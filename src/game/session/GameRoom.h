@@ -24,6 +24,7 @@
 #include "platform/engine/ui/Event.h"
 #include "platform/gameserver/Entities.h"
 #include "platform/gameserver/Params.h"
+#include "services/BackButton.h"
 #include "ui/tween/OwnedRoutine.h"
 
 namespace engine {
@@ -122,10 +123,12 @@ class GameRoom : public engine::Component {
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void Update() override;
     void OnApplicationPause(bool paused) override;
 
   private:
+    // What the back key does over the bare board.
+    void OpenExitPanel();
+    BackButtonHandler::FunctionId backEntry_;
     // Handlers of the commands the server sends into the room.
     void HandleInfo(const gs::Params& p, const std::string& cmd);
     void HandleTurnStatus(const gs::Params& p);

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/art/Sprites.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "services/LoadingIndicator.h"
 #include "services/NotchHandler.h"
@@ -15,6 +18,7 @@
 #include "services/SavePictureButton.h"
 #include "services/Screenshot.h"
 #include "services/Toast.h"
+#include "ui/anim/SpriteSlideShow.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes::kit {
@@ -172,6 +176,8 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, const st
     Skin(image, sprite, ButtonColour(sprite), 30);
     auto* button = o->AddComponent<engine::Button>();
     button->targetGraphic = image;
+    // A finger on the button presses it in a little.
+    o->AddComponent<UIInteractAnimationScale>()->scale = UIInteractAnimationScale::Scale::x_95;
     engine::Text* text = MakeText(o, "label", label, 30, engine::FontStyle::Bold);
     Stretch(text->gameObject(), 16, 10, 16, 14);
     return button;
@@ -249,6 +255,24 @@ GameObject* Anchor(GameObject* object, Vec2 anchor, Vec2 offset, Vec2 size) {
 GameObject* Stretch(GameObject* object, float left, float bottom, float right, float top) {
     if (object) object->Stretch(left, bottom, right, top);
     return object;
+}
+
+GameObject* ScrollList(GameObject* parent, const std::string& name, Vec2 position, Vec2 size, float spacing) {
+    GameObject* view = Place(NewChild(parent, name + "View"), position, size);
+    view->AddComponent<engine::RectMask>();
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    GameObject* list = NewChild(view, name);
+    list->SetAnchors({0, 1}, {1, 1});
+    list->rect().pivot = {0.5f, 1};
+    list->rect().sizeDelta = {0, size.y};
+    auto* catcher = list->AddComponent<engine::Image>();
+    catcher->color = engine::Color::Clear();
+    auto* stack = list->AddComponent<StackLayout>();
+    stack->spacing = spacing;
+    stack->fitHeight = true;
+    stack->minHeight = size.y;
+    scroll->content = list;
+    return list;
 }
 
 void Skin(engine::Image* image, const std::string& sprite, engine::Color fallback, float cornerRadius) {
@@ -335,7 +359,9 @@ Panel* Overlay(engine::GameObject* canvas, const std::string& name, engine::Vec2
     Shape(root, "backing", colors::kCard, {0, 0}, {size.x - 40, size.y - 40}, 36);
     *card = MakePanel(root, "card", size);
     root->SetActive(false);
-    return root->AddComponent<Panel>();
+    auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;  // the back key closes the top-most dialog
+    return panel;
 }
 
 }  // namespace scenes::kit

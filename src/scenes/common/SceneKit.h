@@ -132,6 +132,14 @@ engine::Button* CloseButton(engine::GameObject* parent, Panel* panel, engine::Ve
 // ("backing") that keeps the screen below out, and a card ("card") of `size`, returned in `card`.
 Panel* Overlay(engine::GameObject* canvas, const std::string& name, engine::Vec2 size, engine::GameObject** card);
 
+// A scroll view of `size` placed at `position` on its parent ("<name>View": the clipping viewport)
+// holding a list "<name>" whose rows stack from the top, `spacing` apart; the list's height follows
+// its rows and it scrolls by drag and wheel when they do not fit. Returns the list: rows go under
+// it. The list is transparent but takes drags over its gaps; hiding it hides the whole view's
+// content.
+engine::GameObject* ScrollList(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                               engine::Vec2 size, float spacing = 8);
+
 // Paints an image with a sprite of the art kit when it is registered, else as a rounded shape
 // of `fallback` (so screens look right before the art arrives).
 void Skin(engine::Image* image, const std::string& sprite, engine::Color fallback, float cornerRadius = 24);

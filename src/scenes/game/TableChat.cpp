@@ -1,5 +1,6 @@
 #include "scenes/game/TableChat.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
@@ -32,8 +35,10 @@ constexpr int kEmojiCount = 12;
 constexpr Color kChip = Color::Hex(0x0B1222, 0.9f);
 
 // The ready-made phrases, in the order of the picker.
-const char* const kPhrases[] = {"Hello!",    "Good luck!", "Well played", "Nice move!",
-                                "Hurry up!", "Oops!",      "Thank you",   "Good game"};
+const char* const kPhrases[] = {"Hello!",    "Good luck!", "Well played", "Nice move!", "Hurry up!",  "Oops!",
+                                "Thank you", "Good game",  "Well done!",  "Bad luck!",  "Your turn!", "See you again"};
+constexpr int kPhraseCount = static_cast<int>(std::size(kPhrases));
+constexpr float kPhraseRow = 70;
 
 std::string EntryName(const std::string& field, int i) { return field + " (" + std::to_string(i + 1) + ")"; }
 
@@ -68,6 +73,7 @@ Panel* Overlay(GameObject* canvas, const std::string& name, Vec2 at, Vec2 size, 
     Place(*card, at);
     root->SetActive(false);
     auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;
     closeOnTap->onClick.AddListener([panel] { panel->Deactivate(); });
     return panel;
 }
@@ -106,9 +112,20 @@ Panel* BuildChatPanel(GameObject* canvas) {
     Panel* panel = Overlay(canvas, "chatPanel", {0, -300}, {680, 600}, &card);
     Label(card, "titleText", "Table Chat", 36, {0, 252}, {420, 52}, FontStyle::Bold, colors::kTitle);
     CloseButton(card, {284, 252}, panel);
-    GameObject* phrases = Place(engine::NewObject("phrases", card), {0, 80}, {640, 280});
-    for (int i = 0; i < 8; ++i) {
-        const Vec2 at{i % 2 == 0 ? -160.f : 160.f, 105.f - 70.f * static_cast<float>(i / 2)};
+    // The phrases scroll in two columns inside their part of the card.
+    GameObject* view = Place(engine::NewObject("phrasesView", card), {0, 80}, {640, 280});
+    view->AddComponent<engine::RectMask>();
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    GameObject* phrases = engine::NewObject("phrases", view);
+    const float height = kPhraseRow * static_cast<float>((kPhraseCount + 1) / 2);
+    phrases->SetAnchors({0, 1}, {1, 1});
+    phrases->rect().pivot = {0.5f, 1};
+    phrases->rect().sizeDelta = {0, height};
+    phrases->AddComponent<engine::Image>()->color = Color::Clear();  // drags over the gaps scroll too
+    scroll->content = phrases;
+    for (int i = 0; i < kPhraseCount; ++i) {
+        const Vec2 at{i % 2 == 0 ? -160.f : 160.f,
+                      height / 2 - kPhraseRow / 2 - kPhraseRow * static_cast<float>(i / 2)};
         engine::Button* button = kit::MakeButton(phrases, EntryName("chatMessageItem", i), kPhrases[i],
                                                  i % 2 == 0 ? kit::kBlueButton : kit::kGreenButton);
         Place(button->gameObject(), at, {300, 62});

@@ -79,8 +79,8 @@ PersonalMailItem* MailTemplate(GameObject* card, const std::string& name) {
 }
 
 GameObject* MailList(GameObject* card, const std::string& name, const std::string& header, float y) {
-    GameObject* list = kit::Place(engine::NewObject(name, card), {0, y}, {620, 440});
-    list->AddComponent<StackLayout>()->spacing = 8;
+    // Any number of rows: the list scrolls within its part of the card.
+    GameObject* list = kit::ScrollList(card, name, {0, y}, {620, 440});
     Label(list, "header", header, 26, {0, 0}, {600, 40}, FontStyle::Bold, TextAnchor::MiddleLeft, colors::kTitle);
     return list;
 }
@@ -153,6 +153,11 @@ Panel* BuildNoticePanel(GameObject* canvas) {
     notices->personalMessageParent = MailList(card, "personalMessageParent", "For you", 210);
     notices->adminMessageParent = MailList(card, "adminMessageParent", "From the team", -260);
     notices->personalMessageTemplate = MailTemplate(card, "personalMessageTemplate")->gameObject();
+    engine::Button* older =
+        Button(notices->personalMessageParent, "olderButton", "Older notices", {0, 0}, {320, 72}, kit::kBlueButton);
+    older->onClick.AddListener([notices] { notices->RequestOlder(); });
+    older->gameObject()->SetActive(false);
+    notices->olderButton = older->gameObject();
     notices->adminMessageTemplate = MailTemplate(card, "adminMessageTemplate")->gameObject();
     notices->noItem = Label(card, "noItem", "No notices yet", 28, {0, 0}, {560, 60}, FontStyle::Normal,
                             TextAnchor::MiddleCenter, colors::kTextDim)

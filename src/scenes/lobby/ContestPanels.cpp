@@ -5,7 +5,6 @@
 #include "lobby/Contest.h"
 #include "lobby/ContestItem.h"
 #include "lobby/PrivateTable.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -161,8 +160,7 @@ Panel* BuildTournamentPanel(GameObject* canvas) {
     kit::CloseButton(card, panel, {282, 462});
     contest->tournamentButton = Button(card, "tournamentButton", "Refresh", {-236, 462}, {150, 64}, kit::kBlueButton);
 
-    GameObject* list = kit::Place(engine::NewObject("tournamentParent", card), {0, -40}, {640, 860});
-    list->AddComponent<StackLayout>()->spacing = 14;
+    GameObject* list = kit::ScrollList(card, "tournamentParent", {0, -40}, {640, 860}, 14);
     GameObject* header = kit::Place(engine::NewObject("listHeader", list), {0, 0}, {620, 44});
     Label(header, "text", "Win big in timed contests. Join before the clock runs out!", 22, {0, 0}, {600, 44},
           FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);

@@ -105,6 +105,7 @@ Panel* BuildLanguagePanel(GameObject* page, GameObject* canvas) {
     GameObject* card = kit::MakePanel(root, "card", {620, 520});
     root->SetActive(false);
     auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;
 
     Caption(card, "titleText", "Choose language", 40, {0, 180}, {540, 64}, FontStyle::Bold, TextAnchor::MiddleCenter,
             colors::kTitle);

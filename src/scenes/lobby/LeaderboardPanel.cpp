@@ -4,7 +4,6 @@
 
 #include "community/Leaderboard.h"
 #include "community/LeaderboardItem.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -70,8 +69,8 @@ GameObject* RowTemplate(GameObject* card, const std::string& name) {
 // A list under the podium; its child 0 is the notice shown when the ranking is empty.
 GameObject* List(GameObject* card, const std::string& name, const std::string& noRecordName,
                  const std::string& noRecordText, GameObject** noRecord) {
-    GameObject* list = kit::Place(engine::NewObject(name, card), {0, -250}, {620, 560});
-    list->AddComponent<StackLayout>()->spacing = 8;
+    // Any number of rows: they scroll inside the space under the podium.
+    GameObject* list = kit::ScrollList(card, name, {0, -250}, {620, 560});
     *noRecord = Label(list, noRecordName, noRecordText, 26, {0, 0}, {600, 60}, FontStyle::Normal,
                       TextAnchor::MiddleCenter, colors::kTextDim)
                     ->gameObject();

@@ -81,6 +81,7 @@ Panel* BuildLocalGameEntry(GameObject* homePage, GameObject* canvas) {
     root->Find("backing")->GetComponent<engine::Image>()->cornerRadius = 36;
     GameObject* card = kit::MakePanel(root, "card", {660, 1060});
     auto* panel = root->AddComponent<Panel>();
+    panel->closesOnBack = true;
     root->SetActive(false);
     entry->onClick.AddListener([panel] { panel->Activate(); });
 

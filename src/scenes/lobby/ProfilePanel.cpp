@@ -118,7 +118,8 @@ void BuildAvatarDialog(GameObject* canvas, Profile* profile) {
         engine::Image* ring = kit::MakeImage(cell, "ring", "", colors::kTitle);
         Place(ring->gameObject(), {0, 20}, {96, 96});
         ring->shape = engine::Shape::Circle;
-        Picture(cell, "avatarImage", catalogue[i].avatar, {0, 20}, {86, 86});
+        // The picture takes the finger: the ring behind it shows only on the chosen avatar.
+        Picture(cell, "avatarImage", catalogue[i].avatar, {0, 20}, {86, 86})->raycastTarget = true;
         auto* toggle = cell->AddComponent<engine::Toggle>();
         toggle->targetGraphic = ring;
         toggle->graphic = ring;

@@ -3,7 +3,6 @@
 #include "core/ServerLink.h"
 #include "core/SessionRecords.h"
 #include "lobby/LobbyManager.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/KeyValueStore.h"
@@ -100,8 +99,7 @@ Panel* BuildTransactionPanel(GameObject* canvas, GameObject* walletPage, LobbyMa
     engine::Button* refresh = Button(card, "refreshButton", "Refresh", {220, 356}, {180, 72}, kit::kBlueButton);
     refresh->onClick.AddListener([] { RequestHistory(); });
 
-    GameObject* list = kit::Place(engine::NewObject("transactionParent", card), {0, -40}, {640, 720});
-    list->AddComponent<StackLayout>()->spacing = 10;
+    GameObject* list = kit::ScrollList(card, "transactionParent", {0, -40}, {640, 720}, 10);
     Label(list, "transactionHeader", "Deposits, withdrawals, games and referrals", 22, {0, 0}, {600, 36},
           FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
     history->transactionParent = list;

@@ -5,7 +5,6 @@
 
 #include "account/KycManager.h"
 #include "lobby/LobbyManager.h"
-#include "lobby/StackLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -56,6 +55,7 @@ Panel* Dialog(GameObject* root, const std::string& name, const std::string& titl
           colors::kTitle);
     o->SetActive(false);
     auto* panel = o->AddComponent<Panel>();
+    panel->closesOnBack = true;
 
     GameObject* close = kit::Place(engine::NewObject("closeButton", *card), {size.x / 2 - 70, top}, {68, 68});
     auto* disc = close->AddComponent<engine::Image>();
@@ -243,8 +243,7 @@ void BuildWithdrawForm(GameObject* root, Withdraw* w, LobbyManager* lobby) {
     addBank->onClick.AddListener([bankPanel] { bankPanel->Activate(); });
 
     w->tdsInfoPanel = Dialog(root, "tdsInfoPanel", "TDS summary", {620, 640}, &card);
-    GameObject* list = kit::Place(engine::NewObject("tdsInfoParent", card), {0, -30}, {560, 460});
-    list->AddComponent<StackLayout>()->spacing = 10;
+    GameObject* list = kit::ScrollList(card, "tdsInfoParent", {0, -30}, {560, 460}, 10);
     Label(list, "tdsInfoHeader", "Tax deducted at source on net winnings (\u20B9)", 22, {0, 0}, {540, 40},
           FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
     w->tdsInfoParent = list;

@@ -43,12 +43,12 @@ engine::GameObject* UIInteractAnimationScale::Target() const {
     return targetTransform ? targetTransform : gameObject();
 }
 
-void UIInteractAnimationScale::OnPointerDown() {
+void UIInteractAnimationScale::OnPointerDown(engine::Vec2) {
     goal_ = Factor(scale);
     animating_ = true;
 }
 
-void UIInteractAnimationScale::OnPointerUp() {
+void UIInteractAnimationScale::OnPointerUp(engine::Vec2) {
     goal_ = 1;
     animating_ = true;
 }

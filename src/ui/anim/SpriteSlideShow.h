@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Input.h"
 #include "ui/tween/OwnedRoutine.h"
 
 namespace engine {
@@ -32,8 +33,12 @@ class SpriteSlideShow : public engine::Component {
 };
 
 // Press feedback: while pressed the target grows (or shrinks) to the factor of `scale`, and on
-// release it eases back, each frame 30 % of the remaining way, snapping to 1 when close.
-class UIInteractAnimationScale : public engine::Component {
+// release (or when the press slides off or turns into a scroll) it eases back, each frame 30 % of
+// the remaining way, snapping to 1 when close. The engine's pointer events drive it.
+class UIInteractAnimationScale : public engine::Component,
+                                 public engine::PointerDownHandler,
+                                 public engine::PointerUpHandler,
+                                 public engine::PointerExitHandler {
     LUDO_COMPONENT(UIInteractAnimationScale)
   public:
     enum class Scale { x05, x10, x15, x20, x25, x_98, x_95, x_90 };
@@ -42,8 +47,9 @@ class UIInteractAnimationScale : public engine::Component {
     engine::GameObject* targetTransform = nullptr;  // its own object when not set
     Scale scale = Scale::x15;
 
-    void OnPointerDown();
-    void OnPointerUp();
+    void OnPointerDown(engine::Vec2 point) override;
+    void OnPointerUp(engine::Vec2 point) override;
+    void OnPointerExit(engine::Vec2 point) override { OnPointerUp(point); }
 
     void VisitRefs(const engine::RefVisitor& v) override { v(targetTransform); }
 

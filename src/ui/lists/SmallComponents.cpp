@@ -11,6 +11,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/Text.h"
+#include "services/Delayed.h"
 #include "util/Rand.h"
 
 void LinkedObjects::Show(bool on) {
@@ -126,3 +127,38 @@ engine::Routine EndlessScroll::Run(EndlessScroll* self) {
         co_await engine::WaitForSeconds(self->waitTime);
     }
 }
+
+UIClickHoldTrigger::UIClickHoldTrigger(const UIClickHoldTrigger& other)
+    : engine::Component(other), onClick(other.onClick), onHold(other.onHold), holdThreshold(other.holdThreshold) {}
+
+UIClickHoldTrigger::~UIClickHoldTrigger() { Cancel(); }
+
+void UIClickHoldTrigger::Cancel() {
+    pressed_ = false;
+    if (hold_) hold_->CancelAction();
+    hold_.reset();
+}
+
+void UIClickHoldTrigger::OnPointerDown(engine::Vec2) {
+    Cancel();
+    pressed_ = true;
+    // The hold fires on the shared host; the press must still be on when it does.
+    hold_ = Delayed::Function(
+        [this] {
+            if (!pressed_) return;
+            pressed_ = false;
+            hold_.reset();
+            onHold.Invoke();
+        },
+        holdThreshold);
+}
+
+void UIClickHoldTrigger::OnPointerUp(engine::Vec2) {
+    if (!pressed_) return;
+    Cancel();
+    onClick.Invoke();
+}
+
+void UIClickHoldTrigger::OnPointerExit(engine::Vec2) { Cancel(); }
+
+void UIClickHoldTrigger::OnDisable() { Cancel(); }

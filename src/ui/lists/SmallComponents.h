@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/ui/Event.h"
 
 namespace engine {
 class Dropdown;
@@ -13,6 +16,40 @@ class InputField;
 class Text;
 }  // namespace engine
 class TransformTween;
+namespace Delayed {
+class ActionBase;
+}
+
+// Tells a tap from a long press on its object: `onHold` when the press has lasted
+// `holdThreshold` seconds (game time, a deferred call), `onClick` when it is released sooner, and
+// only one of the two per press. A press that slides off the object or becomes a scroll raises
+// neither.
+class UIClickHoldTrigger : public engine::Component,
+                           public engine::PointerDownHandler,
+                           public engine::PointerUpHandler,
+                           public engine::PointerExitHandler {
+    LUDO_COMPONENT(UIClickHoldTrigger)
+  public:
+    engine::Event<> onClick;
+    engine::Event<> onHold;
+    float holdThreshold = 0.75f;
+
+    UIClickHoldTrigger() = default;
+    UIClickHoldTrigger(const UIClickHoldTrigger& other);
+    ~UIClickHoldTrigger() override;
+
+    void OnPointerDown(engine::Vec2 point) override;
+    void OnPointerUp(engine::Vec2 point) override;
+    void OnPointerExit(engine::Vec2 point) override;
+
+  protected:
+    void OnDisable() override;
+
+  private:
+    void Cancel();
+    std::shared_ptr<Delayed::ActionBase> hold_;
+    bool pressed_ = false;
+};
 
 // Shows its objects while enabled and hides them while disabled (the reverse with `invert`).
 class LinkedObjects : public engine::Component {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "services/BackButton.h"
 #include "services/CommonHost.h"
 #include "ui/panels/AnimationBase.h"
 #include "ui/panels/PanelGroup.h"
@@ -17,9 +18,25 @@ Panel::Panel(const Panel& other)
       closeAnim(other.closeAnim),
       Activated(other.Activated),
       Deactivated(other.Deactivated),
+      closesOnBack(other.closesOnBack),
       _isActive(other._isActive),
       validations(other.validations),
       nextValidationId_(other.nextValidationId_) {}
+
+void Panel::JoinBackStack() {
+    if (!closesOnBack || backEntry_ || !_isActive) return;
+    backEntry_ = BackButtonHandler::Register([self = ComponentRef<Panel>(this)] {
+                     if (Panel* p = self.get()) p->Deactivate();
+                 }).id;
+}
+
+void Panel::LeaveBackStack() {
+    if (!backEntry_) return;
+    BackButtonHandler::Remove(BackButtonHandler::FunctionId{backEntry_});
+    backEntry_ = 0;
+}
+
+void Panel::OnEnable() { JoinBackStack(); }
 
 bool Panel::isActive() {
     Init();
@@ -58,6 +75,7 @@ void Panel::Activate() {
     if (_isActive) return;
     _isActive = true;
     gameObject()->SetActive(true);
+    JoinBackStack();
     if (gameObject()->activeInHierarchy() && openAnim) {
         if (closeAnim) closeAnim->StopAnim();
         openAnim->StartAnim();
@@ -70,6 +88,7 @@ void Panel::Deactivate(bool animate) {
     Init();
     if (!_isActive) return;
     _isActive = false;
+    LeaveBackStack();
     try {
         if (animate && gameObject()->activeInHierarchy() && closeAnim) {
             HookCloseAnim();
@@ -113,6 +132,7 @@ void Panel::RemoveValidation(int id) {
 }
 
 void Panel::OnDisable() {
+    LeaveBackStack();
     if (openAnim) openAnim->StopAnim();
     if (closeAnim) closeAnim->StopAnim();
     // A panel closed while its closing animation ran must not come back with its parent.
@@ -121,5 +141,6 @@ void Panel::OnDisable() {
 
 void Panel::CloseSilently() {
     _isActive = false;
+    LeaveBackStack();
     if (gameObject()) gameObject()->SetActive(false);
 }

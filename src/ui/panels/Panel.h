@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,9 @@ class Panel : public engine::Component {
     engine::Event<> Activated;
     engine::Event<> Deactivated;
     bool init = false;
+    // While open, the panel is on the back-key stack: the device's back key closes it (the
+    // screen's dialogs and pages; not the pages of a sign-in flow).
+    bool closesOnBack = false;
 
     Panel() = default;
     // A copy is a panel of its own: it initialises (and joins its group) when it wakes up.
@@ -60,13 +64,18 @@ class Panel : public engine::Component {
 
   protected:
     void Awake() override { Init(); }
+    void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override { LeaveBackStack(); }
 
   private:
     friend class PanelGroup;
     // Closed and hidden at once, without telling anyone (a group closing its other panels while
     // it registers them).
     void CloseSilently();
+    void JoinBackStack();
+    void LeaveBackStack();
+    std::uint64_t backEntry_ = 0;
 
     struct Validation {
         int id;
