@@ -1,14 +1,40 @@
-// Dice rolls per second: the system's cryptographic source (as the tables roll) and, for comparison,
-// the same rejection sampling over a seeded generator.
-#include "server/game/rules/Dice.h"
-
+// Dice rolls per second: the committed dice the tables roll (one HMAC-SHA256 per roll over the seats'
+// seeds), the system's cryptographic source and, for comparison, the same rejection sampling over a
+// seeded generator; and the check of a whole game's record.
 #include <benchmark/benchmark.h>
 
+#include "common/ludo/DiceProof.h"
+#include "server/game/rules/CommittedDice.h"
+#include "server/game/rules/Dice.h"
 #include "server/game/rules/SeededRandom.h"
 
 namespace {
 
 using namespace ludo::rules;
+
+void BM_CommittedDice(benchmark::State& state) {
+    CommittedDice dice;
+    dice.Fix({true, true, true, true}, {"00112233445566778899aabbccddeeff", "", "0123456789abcdef0123456789abcdef", ""});
+    int sum = 0;
+    for (auto _ : state) {
+        sum += dice.NextFace();
+        if (dice.rolls().size() > 1'000'000) state.PauseTiming(), dice = CommittedDice(), state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());  // rolls
+}
+BENCHMARK(BM_CommittedDice);
+
+// Verifying a record of 300 rolls (a long four-player game): rolls checked per second.
+void BM_VerifyGameRecord(benchmark::State& state) {
+    CommittedDice dice;
+    dice.Fix({true, false, true, false}, {"00112233445566778899aabbccddeeff", "", "", ""});
+    for (int i = 0; i < 300; ++i) dice.NextFace();
+    const auto proof = dice.Proof("bench");
+    for (auto _ : state) benchmark::DoNotOptimize(ludo::dice_proof::Verify(proof).ok);
+    state.SetItemsProcessed(state.iterations() * 300);
+}
+BENCHMARK(BM_VerifyGameRecord);
 
 void BM_SystemDice(benchmark::State& state) {
     SystemByteSource system;

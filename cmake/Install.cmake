@@ -10,6 +10,8 @@ include(GNUInstallDirs)
 option(LUDO_INSTALL_FONTS "Install the font files the client draws with beside its data" ON)
 
 install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
+# The dice verifier goes with the client: players check their games with it.
+install(TARGETS ludo-verify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
 install(FILES config/ludo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/ludo COMPONENT client)
 install(FILES packaging/ludo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
 

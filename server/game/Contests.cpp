@@ -104,12 +104,13 @@ asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params
     Instance* instance = find();
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
     const int64_t feePaise = int64_t{instance->contest.entryFee} * 100;
-    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
-    const bool canPay = co_await service_.Store().Run(std::move(job));
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow()](
+                   store::Store& s) { return SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney); };
+    const std::string refusal = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
     instance = find();  // the schedule may have moved on while the balance was read
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
-    if (!canPay) co_return RefuseJoin(service_, *user, texts::kNoMoney);
+    if (!refusal.empty()) co_return RefuseJoin(service_, *user, refusal.c_str());
     const std::string roomName = RoomFor(*instance, user->Name());
     if (roomName.empty()) {
         co_return RefuseJoin(service_, *user,

@@ -3,6 +3,7 @@
 #include "server/game/GameService.h"
 #include "server/game/Money.h"
 #include "server/net/Log.h"
+#include "server/store/Replays.h"
 
 namespace server::game {
 
@@ -18,7 +19,8 @@ GameRoom::GameRoom(GameService& service, net::RoomContext& context, TableConfig 
       context_(context),
       name_(context.GetRoom().Name()),
       group_(context.GetRoom().Group()),
-      dice_(service.Dice()),
+      // Each table gets its own committed dice unless the service was given dice to use (tests).
+      dice_(service.Dice() ? service.Dice() : std::make_shared<ludo::rules::CommittedDice>()),
       table_(std::move(config), service.Game(), *this, *dice_, service.NextBotSeed(), service.Now()) {
     service_.RoomCreated(*this);
 }
@@ -166,6 +168,19 @@ void GameRoom::Refund(RefundJob job) {
     const int64_t now = service_.UnixNow();
     service_.Store().Post([job = std::move(job), now](store::Store& s) {
         if (!game::Refund(s, job, now)) net::LogError("refund of game " + job.gameId + " failed");
+    });
+}
+
+}  // namespace server::game
+
+namespace server::game {
+
+void GameRoom::SaveReplay(ReplayJob job) {
+    const int64_t now = service_.UnixNow();
+    service_.Store().Post([job = std::move(job), now](store::Store& s) {
+        auto saved = store::SaveReplay(s, job.gameId, job.mode, 1, job.record, job.accountIds, now);
+        if (!saved) net::LogError("the replay of game " + job.gameId + " was not saved: " + saved.Error().message);
+        if (saved) net::LogInfo("the replay of game " + job.gameId + " is kept (" + std::to_string(job.record.size()) + " bytes)");
     });
 }
 

@@ -46,6 +46,7 @@ class GameRoom final : public net::RoomExtension, public TableHost {
     void CollectFees(std::string gameId, std::vector<FeeCharge> charges) override;
     void PayOut(PayoutJob job) override;
     void Refund(RefundJob job) override;
+    void SaveReplay(ReplayJob job) override;
     void Close() override;
     void OnGameStarted(const std::vector<std::string>& people) override;
     void OnGaveUp(const std::vector<std::string>& people) override;

@@ -10,22 +10,13 @@
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
+#include "server/store/Protection.h"
 
 namespace server::game {
 
 using ludo::rules::Mode;
 
 namespace {
-
-// Fair dice over the kernel's generator, owning its byte source.
-class SystemDice final : public ludo::rules::FaceSource {
-  public:
-    int NextFace() override { return dice_.NextFace(); }
-
-  private:
-    ludo::rules::SystemByteSource bytes_;
-    ludo::rules::Dice dice_{bytes_};
-};
 
 Mode ModeNamed(const std::string& name) {
     for (Mode m : {Mode::kClassic, Mode::kQuick, Mode::kScore, Mode::kTurbo, Mode::kNinja}) {
@@ -41,6 +32,14 @@ int64_t Paise(double rupees) { return std::isfinite(rupees) && rupees > 0 ? std:
 bool CanPay(store::Store& store, int64_t accountId, int64_t paise) {
     auto balances = store.Money().BalancesOf(accountId);
     return balances && balances->Total() >= paise;
+}
+
+std::string SeatRefusal(store::Store& store, const Settings& settings, int64_t accountId, int64_t paise, int64_t now,
+                        const std::string& noMoney) {
+    auto refusal = store::MoneyPlayRefusal(store, accountId, paise, settings.realMoney, now, settings.utcOffsetMinutes);
+    if (!refusal) return text::kTryAgain;
+    if (*refusal) return **refusal;
+    return CanPay(store, accountId, paise) ? "" : noMoney;
 }
 
 GameService::GameService(net::Zone& zone, const Settings& settings, store::StoreWorker& store, GameSettings game,
@@ -66,7 +65,6 @@ void GameService::FillDefaults() {
                 .count();
         };
     }
-    if (!options_.dice) options_.dice = std::make_shared<SystemDice>();
     if (!options_.botSeed) {
         options_.botSeed = [] {
             std::array<uint8_t, 8> bytes{};
@@ -128,7 +126,8 @@ TableConfig GameService::ConfigFor(const std::string& roomName, const gs::Params
     if (settings_.realMoney && !game_.botsWithRealMoney) t.botsActive = false;
     const auto& shares = game_.prizeShares;
     if (t.winners >= 1 && t.winners <= static_cast<int>(shares.size())) t.prizeSharePercent = shares[t.winners - 1];
-    t.gameId = store::GameIdPrefix(settings_.nodeName) + std::to_string(UnixNow()) + "-" + roomName + "-" + store::RandomToken(4);
+    t.gameId = store::GameIdPrefix(settings_.nodeName) + std::to_string(UnixNow()) + "-" + roomName + "-" +
+               store::RandomToken(4);
     return t;
 }
 

@@ -35,7 +35,7 @@ class Contests;
 struct GameOptions {
     std::function<Clock::time_point()> steadyNow;   // turns and counts
     std::function<int64_t()> unixNow;               // the contest schedule and the ledger's times
-    std::shared_ptr<ludo::rules::FaceSource> dice;  // default: fair dice over the system's generator
+    std::shared_ptr<ludo::rules::FaceSource> dice;  // default: committed dice, new for each table
     std::function<uint64_t()> botSeed;              // default: from the system's generator
 };
 
@@ -65,6 +65,7 @@ class GameService {
     const Settings& ServerSettings() const { return settings_; }
     store::StoreWorker& Store() { return store_; }
     net::Zone& GetZone() { return zone_; }
+    // The dice tests gave; null in service, where each table draws committed dice of its own.
     std::shared_ptr<ludo::rules::FaceSource> Dice() const { return options_.dice; }
     uint64_t NextBotSeed() { return options_.botSeed(); }
 
@@ -101,5 +102,10 @@ class GameService {
 
 // True when the account's purses together hold at least `paise` (store thread).
 bool CanPay(store::Store& store, int64_t accountId, int64_t paise);
+// Why a seat at a fee of `paise` is refused (store thread): the player's own protection (self-exclusion,
+// and the 18+ confirmation in real-money mode) first, then `noMoney` when the purses cannot pay;
+// empty when the seat may be taken.
+std::string SeatRefusal(store::Store& store, const Settings& settings, int64_t accountId, int64_t paise, int64_t now,
+                        const std::string& noMoney);
 
 }  // namespace server::game

@@ -64,10 +64,11 @@ asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs:
         co_return Refuse(*user, cmd, texts::kBadFee);
     }
     const int64_t feePaise = std::llround(*fee * 100.0);
-    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
-    const bool canPay = co_await service_.Store().Run(std::move(job));
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow()](
+                   store::Store& s) { return SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney); };
+    const std::string refusal = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
-    if (!canPay) co_return Refuse(*user, cmd, texts::kNoMoney);
+    if (!refusal.empty()) co_return Refuse(*user, cmd, refusal);
 
     std::string code;
     for (int attempt = 0; attempt < 64 && code.empty(); ++attempt) {
@@ -108,13 +109,14 @@ asio::awaitable<void> PrivateTables::Join(std::shared_ptr<net::User> user, gs::P
     if (room == nullptr) co_return Refuse(*user, cmd, texts::kUnknownCode);
     const std::string roomName = room->Name();
     const int64_t feePaise = room->GetTable().config().bootPaise;
-    auto job = [id = user->AccountId(), feePaise](store::Store& s) { return CanPay(s, id, feePaise); };
-    const bool canPay = co_await service_.Store().Run(std::move(job));
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow()](
+                   store::Store& s) { return SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney); };
+    const std::string refusal = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
     // The room may have gone or filled while the balance was read.
     room = service_.FindRoom(roomName);
     if (room == nullptr) co_return Refuse(*user, cmd, texts::kUnknownCode);
-    if (!canPay) co_return Refuse(*user, cmd, texts::kNoMoney);
+    if (!refusal.empty()) co_return Refuse(*user, cmd, refusal);
     Table& table = room->GetTable();
     const auto& admitted = table.config().admitted;
     const bool already = std::find(admitted.begin(), admitted.end(), user->Name()) != admitted.end();

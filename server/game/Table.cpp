@@ -27,7 +27,12 @@ int SecondsLeft(Clock::time_point now, Clock::time_point until) {
 
 Table::Table(TableConfig config, const GameSettings& settings, TableHost& host, ludo::rules::FaceSource& dice,
              uint64_t botSeed, Clock::time_point now)
-    : config_(std::move(config)), settings_(settings), host_(host), dice_(dice), botRandom_(botSeed) {
+    : config_(std::move(config)),
+      settings_(settings),
+      host_(host),
+      dice_(dice),
+      committed_(dynamic_cast<ludo::rules::CommittedDice*>(&dice)),
+      botRandom_(botSeed) {
     for (auto& seat : seats_) seat = std::make_unique<Seat>();
     // Two players sit opposite each other.
     slotOrder_ = config_.totalPlayer == 2 ? std::vector<int>{0, 2} : std::vector<int>{0, 1, 2, 3};
@@ -210,6 +215,7 @@ void Table::Tick(Clock::time_point now) {
             return;
         }
         case TablePhase::kStarting:
+            if (seedsDueAt_) BeginWhenSeeded(now);
             return;
         case TablePhase::kPlaying:
             ClassifyLeavers(now);
@@ -225,6 +231,7 @@ void Table::Tick(Clock::time_point now) {
                 if (left == 0) {
                     ludo::rules::Events events;
                     game_->EndNow(events);
+                    Record(events);
                     Announce(events, now);
                     return Finish(now);
                 }
@@ -386,7 +393,25 @@ void Table::OnFeesCollected(std::vector<FeeOutcome> outcomes, Clock::time_point 
     int participants = 0;
     for (int s = 0; s < kSlots; ++s) participants += IsShown(s) ? 1 : 0;
     if (participants < 2 || HumanCount() == 0) return FailStart(now);
-    BeginGame(now);
+    BeginWhenSeeded(now);
+}
+
+bool Table::SeedsComplete() const {
+    for (const auto& seat : seats_) {
+        if (seat->kind == Seat::Kind::kHuman && !seat->gone && seat->clientSeed.empty()) return false;
+    }
+    return true;
+}
+
+void Table::BeginWhenSeeded(Clock::time_point now) {
+    // A client sends its seed with its first room request, which may still be on its way when the last
+    // seat fills; the game waits a moment for it. Old clients send none and start on the server's seed.
+    constexpr auto kSeedWait = std::chrono::milliseconds(1500);
+    if (!committed_ || SeedsComplete() || (seedsDueAt_ && now >= *seedsDueAt_)) {
+        seedsDueAt_.reset();
+        return BeginGame(now);
+    }
+    if (!seedsDueAt_) seedsDueAt_ = now + kSeedWait;
 }
 
 void Table::FailStart(Clock::time_point now) {
@@ -413,16 +438,25 @@ void Table::BeginGame(Clock::time_point now) {
     setup.winners = std::clamp(config_.winners, 1, static_cast<int>(seated.size()) - 1);
     setup.movesPerPlayer = config_.movesPerPlayer;
     setup.missLimit = settings_.missLimit;
+    if (committed_) {
+        // The seeds are fixed now, before the first die (ninja games deal theirs right here).
+        std::array<std::string, kSlots> clientSeeds;
+        for (int s = 0; s < kSlots; ++s) clientSeeds[s] = seats_[s]->kind == Seat::Kind::kHuman ? seats_[s]->clientSeed : "";
+        committed_->Fix(setup.seated, clientSeeds);
+    }
     ludo::rules::Events events;
+    RecordStart();
     game_ = Game::Start(setup, dice_, events);
     if (!game_) {
         net::LogError("room " + config_.roomName +
                       ": the rules refused the set-up: " + ludo::rules::SetupErrorName(Game::Check(setup)));
         return FailStart(now);
     }
+    Record(events);
     phase_ = TablePhase::kPlaying;
     gs::Params boot;
     boot.SetDouble("amount", static_cast<double>(config_.bootPaise) / 100.0);
+    AddDiceKeys(boot);
     host_.SendToRoom("CollectBoot", boot);
     if (config_.gameSeconds > 0) gameEndsAt_ = now + std::chrono::seconds(config_.gameSeconds);
     SendInfoToAll();
@@ -456,6 +490,7 @@ void Table::Finish(Clock::time_point /*now*/) {
     payout_.gameId = config_.gameId;
     payout_.mode = config_.mode;
     payout_.housePaise = split.house;
+    SaveRecord();
     for (int s = 0; s < kSlots; ++s) {
         if (!game_->IsSeated(s)) continue;
         const Seat& seat = *seats_[s];

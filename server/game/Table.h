@@ -18,6 +18,7 @@
 
 #include "server/game/GameSettings.h"
 #include "server/game/TableHost.h"
+#include "server/game/rules/CommittedDice.h"
 #include "server/game/rules/Game.h"
 #include "server/game/rules/SeededRandom.h"
 
@@ -78,6 +79,8 @@ class Table {
     int FreeSeats() const;
     // The "Info" parameters as the player in `viewerSlot` sees them (-1: a spectator, shown slot 0's view).
     gs::Params InfoFor(int viewerSlot) const;
+    // The committed dice of this table; null when the table was given other dice (tests).
+    const ludo::rules::CommittedDice* committedDice() const { return committed_; }
 
   private:
     struct Seat;
@@ -90,6 +93,9 @@ class Table {
     void GiveUp(Clock::time_point now);
     void Start(Clock::time_point now);
     void BeginGame(Clock::time_point now);
+    // Begins the game once every person's dice seed is in, or when the wait for them is over.
+    void BeginWhenSeeded(Clock::time_point now);
+    bool SeedsComplete() const;
     void FailStart(Clock::time_point now);
     void ClassifyLeavers(Clock::time_point now);
     void Finish(Clock::time_point now);
@@ -105,7 +111,7 @@ class Table {
     void SendTurnStatus(Clock::time_point now);
     void TickTurn(Clock::time_point now);
     void TryRoll(const std::string& name, std::optional<int> chosenFace, Clock::time_point now);
-    void AfterRoll(int slot, int turnId, const ludo::rules::Events& events, Clock::time_point now);
+    void AfterRoll(int slot, int turnId, int rollNumber, const ludo::rules::Events& events, Clock::time_point now);
     void TryMove(const std::string& name, const gs::Params& vars, Clock::time_point now);
     void AfterMove(int slot, const ludo::rules::Events& events, Clock::time_point now);
     void TryTurnOver(const std::string& name, const gs::Params& vars, Clock::time_point now);
@@ -117,9 +123,19 @@ class Table {
     void HandBack(int slot, bool awaitClient, bool afterMove, int turnId, Clock::time_point now);
     void SetMoveCounts(int slot, int turnId);
     void RefuseRequest(const std::string& name, const std::string& what) const;
+    void OfferClientSeed(const std::string& name, const std::string& seed);
+    // The number of the roll `slot` is about to make (ninja: its next dealt die); -1 without committed dice.
+    int NextRollNumber(int slot) const;
+
+    // The replay's record (TableRecord.cpp): seats at the start, what each action did, the result.
+    void RecordStart();
+    void Record(const ludo::rules::Events& events, int rollNumber = -1);
+    void SaveRecord();
 
     // Frames (TableFrames.cpp).
     gs::Params WinnerFrame() const;
+    // The dice's commitment, and the seeds once fixed, as "Info" and "CollectBoot" carry them.
+    void AddDiceKeys(gs::Params& params) const;
     std::string TokenDataJson(int slot, int viewerSlot) const;
     bool IsShown(int slot) const;
 
@@ -127,6 +143,7 @@ class Table {
     const GameSettings& settings_;
     TableHost& host_;
     ludo::rules::FaceSource& dice_;
+    ludo::rules::CommittedDice* committed_ = nullptr;
     ludo::rules::SeededRandom botRandom_;
     std::array<std::unique_ptr<Seat>, kSlots> seats_;
     std::vector<int> slotOrder_;  // the slots in the order they are handed out
@@ -138,6 +155,8 @@ class Table {
 
     std::optional<ludo::rules::Game> game_;
     bool feesHeld_ = false;  // fees are in the pot and not yet paid out or refunded
+    // The fees are taken and the game waits for the seeds of clients that just sat down.
+    std::optional<Clock::time_point> seedsDueAt_;
     std::vector<FeeOutcome> fees_;
 
     // The turn in progress.
@@ -151,6 +170,9 @@ class Table {
     bool strictTurnId_ = false;
     int handBackTurnId_ = 0;
     bool infoDirty_ = false;  // the players' boards need a full state at the next turn
+
+    // The replay's events so far, JSON objects in order (bounded: a game has a few thousand).
+    std::vector<std::string> recorded_;
 
     // The game clock.
     std::optional<Clock::time_point> gameEndsAt_;

@@ -129,7 +129,25 @@ gs::Params Table::InfoFor(int viewerSlot) const {
     info.SetDouble("boot", Rupees(config_.bootPaise));
     if (!kicked.empty()) info.SetUtfStringArray("kickeduser", std::move(kicked));
     info.SetDouble("win", Rupees(win)).SetUtfString("gameType", ModeTitle(config_.mode));
+    AddDiceKeys(info);
     return info;
+}
+
+void Table::AddDiceKeys(gs::Params& params) const {
+    if (!committed_) return;
+    params.SetUtfString("diceCommit", committed_->commitment());
+    if (!committed_->fixed()) return;
+    std::vector<std::string> seeds;
+    std::vector<int32_t> slots;
+    std::vector<bool> fromServer;
+    for (const auto& s : committed_->seeds()) {
+        seeds.push_back(s.seed);
+        slots.push_back(s.slot);
+        fromServer.push_back(s.fromServer);
+    }
+    params.SetUtfStringArray("diceSeeds", std::move(seeds))
+        .SetIntArray("diceSeedSlots", std::move(slots))
+        .SetBoolArray("diceSeedServer", std::move(fromServer));
 }
 
 gs::Params Table::WinnerFrame() const {
@@ -154,6 +172,13 @@ gs::Params Table::WinnerFrame() const {
         .SetIntArray("colorIndex", std::move(colour))
         .SetDoubleArray("amount", std::move(amount))
         .SetIntArray("avatar", std::move(avatar));
+    if (committed_) {
+        // The reveal: with the seed every roll of the game can be checked.
+        AddDiceKeys(winner);
+        const auto& rolls = committed_->rolls();
+        winner.SetUtfString("diceSeed", committed_->RevealSecret())
+            .SetIntArray("diceRolls", std::vector<int32_t>(rolls.begin(), rolls.end()));
+    }
     return winner;
 }
 

@@ -69,6 +69,14 @@ struct RefundJob {
     std::vector<FeeOutcome> fees;  // paid fees, back to the purses they came from (accountId 0: the house)
 };
 
+// The record of a finished game for its replay: JSON (version field "v"), the accounts that took part.
+struct ReplayJob {
+    std::string gameId;
+    std::string mode;
+    std::vector<int64_t> accountIds;
+    std::string record;
+};
+
 // A player's account details as the table shows them.
 struct Profile {
     std::string nickName;
@@ -101,6 +109,8 @@ class TableHost {
     virtual void PayOut(PayoutJob job) = 0;
     // Fire and forget: fees back to where they came from.
     virtual void Refund(RefundJob job) = 0;
+    // Fire and forget: the finished game's record is kept for its replay.
+    virtual void SaveReplay(ReplayJob /*job*/) {}
 
     // The table is done with the room; it may be removed.
     virtual void Close() = 0;

@@ -29,6 +29,8 @@ struct Table::Seat {
     std::optional<Clock::time_point> leftAt;
     int32_t leftUserId = 0;
     int64_t feePaise = 0;
+    // The seed the client sent for the dice (32 hex digits), empty when it sent none.
+    std::string clientSeed;
 };
 
 }  // namespace server::game

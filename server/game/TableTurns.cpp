@@ -77,6 +77,11 @@ void Table::TickTurn(Clock::time_point now) {
 
 void Table::OnRequest(const std::string& name, const std::string& cmd, const gs::Params& params,
                       Clock::time_point now) {
+    // Any room request may carry the client's seed for the dice; the first one that does counts.
+    if (auto seed = params.GetUtfString("clientSeed")) {
+        OfferClientSeed(name, *seed);
+        if (phase_ == TablePhase::kStarting && seedsDueAt_) BeginWhenSeeded(now);
+    }
     if (cmd == "getInfo") {
         host_.Send(name, "getInfo", InfoFor(SlotOf(name)));
     } else if (cmd == "dnu") {
@@ -120,18 +125,40 @@ void Table::RefuseRequest(const std::string& name, const std::string& what) cons
     net::LogInfo("room " + config_.roomName + ": refused " + what + " from " + name);
 }
 
+void Table::OfferClientSeed(const std::string& name, const std::string& seed) {
+    const int slot = SlotOf(name);
+    const bool open = phase_ == TablePhase::kWaiting || (phase_ == TablePhase::kStarting && !game_);
+    if (slot < 0 || !open) return RefuseRequest(name, "a dice seed after the seeds were fixed");
+    Seat& seat = *seats_[slot];
+    if (!seat.clientSeed.empty()) return;
+    if (!ludo::dice_proof::IsSeatSeed(seed)) return RefuseRequest(name, "a dice seed that is not 32 hex digits");
+    seat.clientSeed = seed;
+}
+
+int Table::NextRollNumber(int slot) const {
+    if (!committed_) return -1;
+    if (config_.mode != ludo::rules::Mode::kNinja) return static_cast<int>(committed_->rolls().size());
+    // Ninja dice were dealt at the start, movesPerPlayer per seated slot in slot order.
+    int rank = 0;
+    for (int s = 0; s < slot; ++s) rank += game_->IsSeated(s) ? 1 : 0;
+    return rank * game_->setup().movesPerPlayer + game_->movesUsed(slot);
+}
+
 void Table::TryRoll(const std::string& name, std::optional<int> chosenFace, Clock::time_point now) {
     const int slot = SlotOf(name);
     if (phase_ != TablePhase::kPlaying || step_ != Step::kTurn) return RefuseRequest(name, "a roll outside a turn");
     if (slot != turnSlot_ || IsBot(slot)) return RefuseRequest(name, "a roll out of turn");
     const int turnId = game_->turnNumber();
+    // A chosen face (the admin dice) is no roll of the committed dice and carries no number.
+    const int rollNumber = chosenFace ? -1 : NextRollNumber(slot);
     Events events;
     const Refusal r = chosenFace ? game_->RollFace(slot, *chosenFace, events) : game_->Roll(slot, dice_, events);
     if (r != Refusal::kNone) return RefuseRequest(name, std::string("a roll (") + ludo::rules::RefusalName(r) + ")");
-    AfterRoll(slot, turnId, events, now);
+    AfterRoll(slot, turnId, rollNumber, events, now);
 }
 
-void Table::AfterRoll(int slot, int turnId, const Events& events, Clock::time_point now) {
+void Table::AfterRoll(int slot, int turnId, int rollNumber, const Events& events, Clock::time_point now) {
+    Record(events, rollNumber);
     const auto* rolled = FindEvent<ludo::rules::Rolled>(events);
     if (rolled == nullptr) return;
     handBackTurnId_ = turnId;
@@ -145,6 +172,7 @@ void Table::AfterRoll(int slot, int turnId, const Events& events, Clock::time_po
         .SetInt("dn", rolled->face)
         .SetIntArray("pt", std::vector<int32_t>(tokens.begin(), tokens.begin() + count))
         .SetBool("cp", count > 0);
+    if (rollNumber >= 0) dice.SetInt("rn", rollNumber);
     host_.SendToRoom("dnu", dice);
     if (count > 0) {
         deadline_ = std::max(deadline_, now + std::chrono::seconds(settings_.minMoveSeconds));
@@ -190,6 +218,7 @@ void Table::TryMove(const std::string& name, const gs::Params& vars, Clock::time
 }
 
 void Table::AfterMove(int slot, const Events& events, Clock::time_point now) {
+    Record(events);
     const bool bot = IsBot(slot);
     // A bot has no client to walk its token: the boards get the new state instead.
     if (bot) SendInfoToAll();
@@ -233,6 +262,7 @@ void Table::TryTurnOver(const std::string& name, const gs::Params& vars, Clock::
 void Table::MissTurn(Clock::time_point now) {
     Events events;
     if (game_->MissTurn(turnSlot_, events) != Refusal::kNone) return;
+    Record(events);
     if (Announce(events, now)) return Finish(now);
     BeginTurn(now);
 }
@@ -243,7 +273,8 @@ void Table::BotAct(Clock::time_point now) {
     Events events;
     if (game_->phase() == Phase::kRoll) {
         const int turnId = game_->turnNumber();
-        if (game_->Roll(slot, dice_, events) == Refusal::kNone) AfterRoll(slot, turnId, events, now);
+        const int rollNumber = NextRollNumber(slot);
+        if (game_->Roll(slot, dice_, events) == Refusal::kNone) AfterRoll(slot, turnId, rollNumber, events, now);
     } else if (game_->phase() == Phase::kMove) {
         const int token = ludo::rules::ChooseToken(*game_, botRandom_);
         if (game_->Move(slot, token, events) == Refusal::kNone) AfterMove(slot, events, now);
@@ -254,6 +285,7 @@ void Table::RemoveFromGame(int slot, Clock::time_point now) {
     const bool inTurn = step_ != Step::kNone && slot == turnSlot_;
     Events events;
     if (game_->Remove(slot, events) != Refusal::kNone) return;
+    Record(events);
     if (Announce(events, now)) return Finish(now);
     if (inTurn) BeginTurn(now);
 }
@@ -293,6 +325,7 @@ bool Table::Announce(const Events& events, Clock::time_point /*now*/) {
         // Only bots are left: the game ends here, in the standing it has.
         Events end;
         game_->EndNow(end);
+        Record(end);
         over = true;
     }
     return over;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/ludo/LanguageTables.h"
+#include "server/http/FairPlayPage.h"
 #include "server/http/Png.h"
 
 namespace server::http {
@@ -87,6 +88,7 @@ void AddWebContent(HttpServer& http, const Settings& settings) {
         list.push_back(Json{{"Lang_Key", key}, {"Lang_Rev", table["Lang_Rev"]}, {"Lang_Url", base + path}});
     }
     http.Add("/lang/list.json", Resource{"application/json; charset=utf-8", list.dump()});
+    AddFairPlayPage(http);
     for (const auto& [path, text] : settings.pages) {
         http.Add(path, Resource{"text/plain; charset=utf-8", text});
     }

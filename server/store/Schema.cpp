@@ -185,9 +185,49 @@ CREATE TABLE cluster_nodes (
 CREATE INDEX ledger_txns_order ON ledger_txns(order_id);
 )sql";
 
+// Records of finished games for their replays: each keeps its own format version, so records written
+// before a later change of the format stay readable. The players' index finds an account's games.
+constexpr std::string_view kReplays = R"sql(
+CREATE TABLE game_replays (
+    game_id TEXT PRIMARY KEY,
+    version INTEGER NOT NULL,
+    mode TEXT NOT NULL,
+    finished_at INTEGER NOT NULL,
+    record TEXT NOT NULL
+);
+CREATE TABLE game_replay_players (
+    game_id TEXT NOT NULL REFERENCES game_replays(game_id),
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    finished_at INTEGER NOT NULL,
+    PRIMARY KEY (game_id, account_id)
+);
+CREATE INDEX game_replay_players_account ON game_replay_players(account_id, finished_at);
+)sql";
+
+// Player protection: the confirmation of age, self-exclusion (until a time; far in the future for
+// good), the reality check's interval, and deposit limits per period ("day", "week", "month") in paise
+// with a raise that waits until pending_from.
+constexpr std::string_view kPlayerProtection = R"sql(
+CREATE TABLE player_protection (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+    adult_confirmed_at INTEGER NOT NULL DEFAULT 0,
+    excluded_until INTEGER NOT NULL DEFAULT 0,
+    reality_check_minutes INTEGER NOT NULL DEFAULT 60
+);
+CREATE TABLE deposit_limits (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    period TEXT NOT NULL,
+    limit_paise INTEGER NOT NULL DEFAULT 0,
+    pending_paise INTEGER NOT NULL DEFAULT -1,
+    pending_from INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (account_id, period)
+);
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 6> kMigrations = {kVersion1,    kDeposits,   kWithdrawals,
-                                                         kNotices,     kSettlement, kClusterNodes};
+constexpr std::array<std::string_view, 8> kMigrations = {kVersion1,    kDeposits,     kWithdrawals,
+                                                         kNotices,     kSettlement,   kClusterNodes,
+                                                         kReplays,     kPlayerProtection};
 
 }  // namespace
 

@@ -227,6 +227,7 @@ asio::awaitable<void> LudoZone::JoinQuickTable(std::shared_ptr<net::User> user, 
         co_return Refuse(*user, cmd, text::kTableUnknown);
     }
     const int64_t feePaise = std::llround(kind->table.boot * 100.0);
+    if (auto refusal = co_await MoneyPlayRefusal(*user, feePaise)) co_return Refuse(*user, cmd, *refusal);
     auto job = [id = user->AccountId()](store::Store& s) { return s.Money().BalancesOf(id); };
     auto balances = co_await store_.Run(std::move(job));
     if (!balances) {

@@ -4,8 +4,8 @@
 #include <asio/post.hpp>
 #include <filesystem>
 
-#include "server/game/GameZone.h"
 #include "server/game/GameSettings.h"
+#include "server/game/GameZone.h"
 #include "server/game/Money.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
@@ -78,9 +78,8 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
     }
     // The key that seals identity and payout numbers lives outside the database.
-    const std::string keyPath = settings.keyFile.empty()
-                                    ? (std::filesystem::path(settings.dataDir) / "ludo.key").string()
-                                    : settings.keyFile;
+    const std::string keyPath =
+        settings.keyFile.empty() ? (std::filesystem::path(settings.dataDir) / "ludo.key").string() : settings.keyFile;
     auto key = store::LoadOrCreateKey(keyPath);
     if (!key) {
         return gs::MakeUnexpected(key.Error());
@@ -215,7 +214,8 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         payments_->Mount(*http_);
         settlement_->Mount(*http_);
         if (settings_.paymentNotifications) {
-            const std::string host = settings_.bind == "0.0.0.0" || settings_.bind == "::" ? "127.0.0.1" : settings_.bind;
+            const std::string host =
+                settings_.bind == "0.0.0.0" || settings_.bind == "::" ? "127.0.0.1" : settings_.bind;
             http::PaymentSandbox::Notifications notifications;
             notifications.url = settings_.notifyUrl.empty()
                                     ? "http://" + host + ":" + std::to_string(httpPort_) + "/pg/notify"
@@ -234,6 +234,8 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
     }
+    taxPages_->Mount(*http_);
+    for (LudoZone* zone : ludoZones_) zone->SetTaxPages(taxPages_.get(), web.HttpBase());
     return {};
 }
 

@@ -23,6 +23,7 @@
 #include "server/bus/Relay.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
+#include "server/http/TaxPages.h"
 #include "server/net/Server.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/LudoZone.h"
@@ -109,6 +110,7 @@ class LudoServer {
     std::unique_ptr<store::StoreWorker> worker_;
     std::unique_ptr<http::PaymentSandbox> payments_;  // the sandbox gateway, when the settings ask for it
     std::unique_ptr<DepositSettlement> settlement_;   // with the gateway
+    std::unique_ptr<http::TaxPages> taxPages_ = std::make_unique<http::TaxPages>();  // printable tax statements
     std::unique_ptr<net::Server> net_;
     std::unique_ptr<http::HttpServer> http_;
     std::unique_ptr<bus::ClusterNode> cluster_;  // with a bus: this server as a node of a cluster

@@ -188,6 +188,14 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await UpdateUserDetails(user, std::move(params));
     } else if (cmd == "av") {
         co_await SetAvatar(user, std::move(params));
+    } else if (cmd == "rgi" || cmd == "rgl" || cmd == "rgx" || cmd == "rgr" || cmd == "rga") {
+        co_await ProtectionCommand(user, cmd, std::move(params));
+    } else if (cmd == "tax") {
+        co_await TaxStatement(user, std::move(params));
+    } else if (cmd == "rpl") {
+        co_await ListReplays(user);
+    } else if (cmd == "rpg") {
+        co_await SendReplay(user, std::move(params));
     } else if (cmd == "gp") {
         // Profile cards are answered by the game room of the table; outside a table there is no one to show.
         Refuse(*user, cmd, text::kNoSuchPlayer);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "server/Settings.h"
+#include "server/http/TaxPages.h"
 #include "server/net/ZoneExtension.h"
+#include "server/store/Protection.h"
 #include "server/store/StoreWorker.h"
 #include "server/zone/OtpSender.h"
 #include "server/zone/PaymentGateway.h"
@@ -54,6 +56,11 @@ class LudoZone final : public net::ZoneExtension {
     void SetPaymentGateway(PaymentGateway* gateway, DepositSettlement* settlement) {
         gateway_ = gateway;
         settlement_ = settlement;
+    }
+    // Where printable tax statements go, and the web side's address for their links.
+    void SetTaxPages(http::TaxPages* pages, std::string webBase) {
+        taxPages_ = pages;
+        webBase_ = std::move(webBase);
     }
 
   private:
@@ -116,12 +123,26 @@ class LudoZone final : public net::ZoneExtension {
     // Profile commands (Profile.cpp).
     asio::awaitable<void> UpdateUserDetails(std::shared_ptr<net::User> user, gs::Params params);
     asio::awaitable<void> SetAvatar(std::shared_ptr<net::User> user, gs::Params params);
+    // Replays of the player's own games (Replays.cpp): "rpl" lists them, "rpg" sends one record.
+    asio::awaitable<void> ListReplays(std::shared_ptr<net::User> user);
+    asio::awaitable<void> SendReplay(std::shared_ptr<net::User> user, gs::Params params);
+    // Player protection (Protection.cpp): "rgi", "rgl", "rgx", "rgr", "rga".
+    asio::awaitable<void> ProtectionCommand(std::shared_ptr<net::User> user, std::string cmd, gs::Params params);
+    gs::Params ProtectionAnswer(const store::Protection& protection, int64_t now) const;
+    // Why the player may not deposit `paise` or take a seat at a fee of `feePaise` now; nothing when they may.
+    asio::awaitable<std::optional<std::string>> DepositRefusal(const net::User& user, int64_t paise);
+    asio::awaitable<std::optional<std::string>> MoneyPlayRefusal(const net::User& user, int64_t feePaise);
+    // "tax" (TaxStatement.cpp): the statement of a financial year ("year": its first calendar year; the
+    // current one when absent) with a link to its printable page.
+    asio::awaitable<void> TaxStatement(std::shared_ptr<net::User> user, gs::Params params);
 
     net::Zone& zone_;
     Settings settings_;
     store::StoreWorker& store_;
     OtpSender& otp_;
     UnixClock clock_;
+    http::TaxPages* taxPages_ = nullptr;
+    std::string webBase_;
     Commands commands_;
     std::unique_ptr<TableCatalog> catalog_;
     QuickTables quickTables_;

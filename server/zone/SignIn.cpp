@@ -12,6 +12,7 @@
 #include "server/net/Zone.h"
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
+#include "server/store/Protection.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/ProfileChecks.h"
 #include "server/zone/Settlement.h"
@@ -270,11 +271,15 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.isTest = !settings_.testPhone.empty() && Lower(pending.phone) == Lower(settings_.testPhone);
     // Play money gives every new player a starting purse; with real money a balance comes from deposits only.
     account.startingPaise = settings_.realMoney ? 0 : settings_.startingBalancePaise;
-    auto job = [account, now, payment = ReferralPaymentOf(settings_)](store::Store& s) {
+    // The sign-up form asks the player to confirm being 18 or older; older clients do not say, and are
+    // asked once before their first money game instead.
+    const bool adult = params.GetBool("adult").ValueOr(false);
+    auto job = [account, now, adult, payment = ReferralPaymentOf(settings_)](store::Store& s) {
         auto created = s.CreateAccount(account, now);
         if (created && !store::NormalizeReferralCode(account.referredByCode).empty()) {
             (void)store::PayReferralBonus(s, created->id, payment, now);
         }
+        if (created && adult) (void)store::ConfirmAdult(s, created->id, now);
         return created;
     };
     auto created = co_await store_.Run(std::move(job));

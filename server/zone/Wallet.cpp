@@ -38,6 +38,8 @@ asio::awaitable<void> LudoZone::CreateDepositOrder(std::shared_ptr<net::User> us
         co_return Answer(*user, cmd, OrderRefusal(text::kNoDeposits));
     }
     const int64_t paise = std::llround(*amount * 100.0);
+    // The player's own limits and self-exclusion come first.
+    if (auto refusal = co_await DepositRefusal(*user, paise)) co_return Answer(*user, cmd, OrderRefusal(*refusal));
     auto create = [id = user->AccountId(), paise, payType = *type, now = clock_()](store::Store& s) {
         return store::Deposits(s.Db(), s.Money()).Create(id, paise, payType, now);
     };

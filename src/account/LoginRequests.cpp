@@ -151,7 +151,9 @@ void LoginManager::SignUpRequest() {
         .SetUtfString("nickname", TextOf(nameText))
         .SetUtfString("email", TextOf(emailText))
         .SetUtfString("referral", TextOf(referralText))
-        .SetUtfString("state", state);
+        .SetUtfString("state", state)
+        // The phone panel's box ("I am 18+ and agree ...") must be ticked to get here.
+        .SetBool("adult", !termsAndConditionToggle || termsAndConditionToggle->isOn());
     // The new number is verified on the anonymous session, so that session signs up; the field
     // `username` is set only by the automatic and guest sign-ins.
     SendThroughZoneLogin("su", params, username.empty() ? deviceId : username, "", kLoginProcess);

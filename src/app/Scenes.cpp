@@ -7,6 +7,7 @@
 #include "scenes/LocalGameScene.h"
 #include "scenes/LoginScene.h"
 #include "scenes/LudoScene.h"
+#include "scenes/ReplayScene.h"
 #include "scenes/StartScene.h"
 #include "scenes/TournamentScene.h"
 
@@ -20,6 +21,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(scenes::kTournamentScene, scenes::BuildTournamentScene);
     engine.RegisterScene(scenes::kLocalGameScene, scenes::BuildLocalGameScene);
     engine.RegisterScene(scenes::kComputerGameScene, scenes::BuildComputerGameScene);
+    engine.RegisterScene(scenes::kReplayScene, scenes::BuildReplayScene);
     // Reached only with --scene; shows each kind of dialog for the automation tests.
     engine.RegisterScene(scenes::kDialogTestScene, scenes::BuildDialogTestScene);
     engine.RegisterScene(scenes::kDriverProbeScene, scenes::BuildDriverProbeScene);

@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Text.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
+#include "services/localization/Localization.h"
 #include "ui/panels/Panel.h"
 #include "util/CommonHost.h"
 #include "util/SessionRecords.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kRoomGroup = "default";
 constexpr const char* kJoinCommand = "ltc";
+// The server's refusal of a money seat to an account that has not confirmed being 18 or older.
+constexpr const char* kConfirmAdultText = "Please confirm that you are 18 or older to play for money.";
 constexpr const char* kJoinProcess = "p";
 
 void ShowTotal(engine::Text* view, int total) {
@@ -112,7 +115,15 @@ void LudoTableCreation::HandleJoinTable(const gs::Params& params) {
         return;
     }
     canClick = false;
-    Popup::ShowWarning(params.GetUtfString("m").ValueOr(""));
+    const std::string message = params.GetUtfString("m").ValueOr("");
+    if (message == kConfirmAdultText) {
+        // An account from before the sign-up asked: confirmed once here, then the table can be asked again.
+        Popup::Show("Confirm your age", Localization::GetString(message), Localization::GetString("I am 18 or older"),
+                    [] { ServerLink::SendExtensionRequestOnZone("rga", gs::Params()); }, Localization::GetString("Cancel"),
+                    nullptr);
+        return;
+    }
+    Popup::ShowWarning(message);
 }
 
 void LudoTableCreation::OnUserCountUpdate() {

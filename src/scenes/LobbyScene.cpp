@@ -28,6 +28,7 @@
 #include "services/audio/UIClickSound.h"
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
+#include "wallet/RealityCheck.h"
 
 namespace scenes {
 namespace {
@@ -399,14 +400,17 @@ void BuildLobbyScene() {
     BuildHomePage(home, v);
     BuildWalletPage(wallet, v, depositPanel);
     Panel* transactionPanel = lobby::BuildTransactionPanel(canvas, wallet, v.lobby);
+    Panel* responsiblePanel = lobby::BuildResponsiblePanel(canvas, wallet);
+    Panel* taxPanel = lobby::BuildTaxPanel(canvas, wallet);
+    engine::NewObject("RealityCheck", canvas)->AddComponent<RealityCheck>();
     BuildMorePage(more, v, vote->gameObject());
     BuildHeader(canvas, v, depositPanel);
     GameObject* bar = BuildMenuBar(canvas, menu);
     BuildProfilePanel(canvas, more->Find("profileCard"));
     menu->Child = {bar, home, wallet, more};
     // The header and the bar are drawn over the pages, the panels over everything.
-    for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), depositPanel->gameObject(),
-                            bonusPanel->gameObject(), vote->gameObject()})
+    for (GameObject* top : {tablePanel->gameObject(), transactionPanel->gameObject(), responsiblePanel->gameObject(),
+                            taxPanel->gameObject(), depositPanel->gameObject(), bonusPanel->gameObject(), vote->gameObject()})
         top->SetAsLastSibling();
     BuildLanguagePanel(more, canvas)->gameObject()->SetAsLastSibling();
 

@@ -361,9 +361,20 @@ OnWinner* BuildResultScreen(GameObject* canvas) {
     Place(result->winnerItemList->gameObject(), {0, -330}, {600, 96});
     result->winnerItemList->usernameText->fontSize = 22;
 
+    // The dice check: a tick and "Dice verified", or a warning naming the first roll that did not match.
+    GameObject* diceCheck = Place(Child(popup, "diceCheck"), {0, -396}, {600, 34});
+    result->diceCheckTick = Picture(diceCheck, "diceCheckTick", "icon_check", {-270, 0}, {28, 28}, colors::kGreen)
+                                ->gameObject();
+    result->diceCheckWarning =
+        Label(diceCheck, "diceCheckWarning", "!", 28, {-270, 0}, {28, 34}, engine::FontStyle::Bold, colors::kRed)
+            ->gameObject();
+    result->diceCheckText = Label(diceCheck, "diceCheckText", "", 20, {20, 0}, {540, 34}, engine::FontStyle::Bold);
+    result->diceCheckTick->SetActive(false);
+    result->diceCheckWarning->SetActive(false);
+
     result->menuButton = kit::MakeButton(popup, "menuButton", "Lobby", kit::kGreenButton);
-    Place(result->menuButton->gameObject(), {0, -460}, {320, 92});
-    kit::SavePictureButton(popup, {230, -460});
+    Place(result->menuButton->gameObject(), {0, -470}, {320, 92});
+    kit::SavePictureButton(popup, {230, -470});
     popup->SetActive(false);
     return result;
 }

@@ -186,6 +186,8 @@ struct UserStats {
 struct GameStats {
     static inline const std::string zone = "vizuzerad";
     static inline std::string roomToJoin;
+    // The game the replay scene shows (a game id of the history), empty for none.
+    static inline std::string replayGameId;
     static inline std::shared_ptr<void> loadedBundle;
     static inline bool showGameChat = true;
     static inline bool showShop = false;

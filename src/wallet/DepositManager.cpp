@@ -130,7 +130,8 @@ void DepositManager::StartPayment(const char* type) {
 
 void DepositManager::HandlePaymentgateway(const gs::Params& params) {
     if (!params.GetBool("status").ValueOr(false)) {
-        Popup::ShowWarning("Something went wrong");
+        // The server's reason, when it gives one (a deposit limit with what is left, a self-exclusion's end).
+        Popup::ShowWarning(params.GetUtfString("m").ValueOr("Something went wrong"));
         return;
     }
     const auto& user = UserStats::userDetail;

@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/gameserver/Params.h"
 #include "util/JsonRead.h"
+#include "util/SessionRecords.h"
 #include "wallet/TransactionItemList.h"
 
 namespace {
@@ -65,6 +66,10 @@ void TransactionHistory::OnEnable() {
         previousListener_ = previousPageButton->onClick.AddListener([this] { ShowPage(page_ - 1); });
     }
     if (nextPageButton) nextListener_ = nextPageButton->onClick.AddListener([this] { ShowPage(page_ + 1); });
+    replayListener_ = TransactionItemList::OnReplayRequested.AddListener([](const std::string& gameId) {
+        GameStats::replayGameId = gameId;
+        engine::Engine::Current()->LoadScene("Replay");
+    });
 }
 
 void TransactionHistory::OnDisable() {
@@ -72,6 +77,7 @@ void TransactionHistory::OnDisable() {
     if (transactionDropdown) transactionDropdown->onValueChanged.RemoveListener(filterListener_);
     if (previousPageButton) previousPageButton->onClick.RemoveListener(previousListener_);
     if (nextPageButton) nextPageButton->onClick.RemoveListener(nextListener_);
+    TransactionItemList::OnReplayRequested.RemoveListener(replayListener_);
 }
 
 void TransactionHistory::HandleTransaction(const gs::Params& params) {
@@ -130,6 +136,8 @@ void TransactionHistory::AddRows(const std::vector<std::string>& list) {
         item->SetAmount(t.amount);
         item->SetDebited(t.debited);
         item->SetStatus(t.status);
+        // A game's row opens the game's replay (its order id is the game's id).
+        item->SetReplayGameId(&list == &gameList ? t.order_id : "");
         row->SetActive(true);
     }
 }

@@ -67,6 +67,7 @@ class TransactionHistory : public engine::Component {
     std::vector<engine::GameObject*> Rows() const;
 
     int answerListener_ = 0;
+    int replayListener_ = 0;
     int filterListener_ = 0;
     int previousListener_ = 0;
     int nextListener_ = 0;

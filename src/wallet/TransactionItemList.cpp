@@ -23,6 +23,25 @@ void TransactionItemList::VisitRefs(const engine::RefVisitor& v) {
     v(amountText);
     v(debitedIcon);
     v(resultButton);
+    v(replayBadge);
+}
+
+void TransactionItemList::OnEnable() {
+    if (resultButton) {
+        clickListener_ = resultButton->onClick.AddListener([this] {
+            if (!replayGameId_.empty()) OnReplayRequested.Invoke(replayGameId_);
+        });
+    }
+}
+
+void TransactionItemList::OnDisable() {
+    if (resultButton && clickListener_) resultButton->onClick.RemoveListener(clickListener_);
+    clickListener_ = 0;
+}
+
+void TransactionItemList::SetReplayGameId(const std::string& gameId) {
+    replayGameId_ = gameId;
+    if (replayBadge) replayBadge->SetActive(!gameId.empty());
 }
 
 void TransactionItemList::SetType(const std::string& value) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ui/Event.h"
 
 namespace engine {
 class Button;
@@ -22,7 +23,15 @@ class TransactionItemList : public engine::Component {
     engine::Text* transactionIdText = nullptr;
     engine::Text* amountText = nullptr;
     engine::GameObject* debitedIcon = nullptr;
-    engine::Button* resultButton = nullptr;  // pressing it does nothing
+    // Pressing a game's row asks for its replay (OnReplayRequested); other rows do nothing.
+    engine::Button* resultButton = nullptr;
+    engine::GameObject* replayBadge = nullptr;  // "Replay", shown on game rows
+
+    // Raised with the game id when a game's row is pressed; the lobby opens the replay.
+    static inline engine::Event<const std::string&> OnReplayRequested;
+    // Makes this a game's row, which opens the game's replay.
+    void SetReplayGameId(const std::string& gameId);
+    const std::string& replayGameId() const { return replayGameId_; }
 
     void SetType(const std::string& value);
     void SetStatus(const std::string& value);
@@ -40,8 +49,13 @@ class TransactionItemList : public engine::Component {
 
     void VisitRefs(const engine::RefVisitor& v) override;
 
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
   private:
-    std::string type_, status_, date_, transactionId_;
+    std::string type_, status_, date_, transactionId_, replayGameId_;
+    int clickListener_ = 0;
     double amount_ = 0;
     bool debited_ = false;
 };

@@ -1,6 +1,6 @@
 // End to end with the real server and two real clients driven through the automation interface:
-// a whole two-player classic game to its result, a pause in the middle of a turn, and a client whose
-// connection is cut coming back to its seat.
+// a whole two-player classic game to its result (with the dice checked on both screens), a pause in
+// the middle of a turn, and a client whose connection is cut coming back to its seat.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -210,6 +212,15 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_EQ(won.rfind("You have won \u20B9", 0), 0u) << won;
     EXPECT_EQ(players[1 - winnerIndex]->Text("wonText"), "You Lost. Better Luck Next Time");
     EXPECT_GT(lines.size(), 10u);
+    // Both clients checked every roll they saw against the revealed seed.
+    for (auto& p : players) {
+        EXPECT_EQ(p->Text("diceCheckText"), "Dice verified") << p->account().username;
+        EXPECT_TRUE(p->client().Find("diceCheckTick")["objects"][0].value("visible", false)) << p->account().username;
+        EXPECT_FALSE(p->client().Find("diceCheckWarning")["objects"][0].value("visible", true));
+    }
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(players[winnerIndex]->Screenshot(std::string(dir) + "/dice_verified.png"));
+    }
 
     // The result returns to the lobby, whose balance has the prize in it.
     SeatPlayer& champion = *players[winnerIndex];
@@ -225,7 +236,44 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
             .value("ok", false))
         << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
     EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
+
+    // The history's game row opens the game's replay, which checks the dice and plays to the result. A
+    // client started afresh in the lobby does it, as a player who comes back later would.
     for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+    SeatPlayer later(LUDO_CLIENT_PATH, dir.File("later"), accounts[winnerIndex], "", server.endpoint());
+    later.scene = "Lobby";
+    ASSERT_TRUE(later.Start(&error)) << error;
+    drivertest::DriverClient& c = later.client();
+    ASSERT_TRUE(c.WaitScene("Lobby", 30).value("ok", false));
+    const auto wait = [&c](const Json& target, const std::string& text) {
+        const Json answer = c.Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", 20}});
+        EXPECT_TRUE(answer.value("ok", false)) << target.dump() << " " << text << ": " << answer.dump();
+    };
+    wait("header/balanceChip/totalAmountText", text);
+    EXPECT_TRUE(c.Tap("walletButton").value("ok", false));
+    EXPECT_TRUE(c.Tap("historyButton").value("ok", false));
+    wait("transactionItem (1)/typeText", "Winnings");
+    EXPECT_TRUE(c.Find("transactionItem (1)/replayBadge")["objects"][0].value("visible", false));
+    EXPECT_TRUE(c.Tap("transactionItem (1)").value("ok", false));
+    ASSERT_TRUE(c.WaitScene("Replay", 20).value("ok", false));
+    wait("diceCheckText", "Dice verified");
+    EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
+    EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
+    wait("playButton/label", "Play");
+    const std::string stepBefore = later.Text("stepText");
+    EXPECT_TRUE(c.Tap("stepButton").value("ok", false));
+    EXPECT_NE(later.Text("stepText"), stepBefore);
+    EXPECT_TRUE(c.Tap("speed4xButton").value("ok", false));
+    EXPECT_TRUE(c.Tap("playButton").value("ok", false));
+    bool ended = false;
+    for (int i = 0; i < 15 && !ended; ++i) {
+        ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 20}})
+                    .value("ok", false);
+    }
+    EXPECT_TRUE(ended) << later.Text("stepText");
+    EXPECT_NE(later.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
+        << later.Text("resultText");
+    EXPECT_EQ(later.Quit(), 0);
 }
 
 TEST_F(GameEndToEndTest, AServerKilledMidGameRefundsBothFeesOnRestart) {

@@ -387,7 +387,8 @@ bool SeatPlayer::Start(std::string* error) {
     options.deviceId = account_.deviceId;
     options.config = config;
     options.stderrFile = (fs::path(clientDir_) / "client.log").string();
-    options.args = {"--scene", "Ludo", "--room", room_};
+    options.args = scene == "Ludo" ? std::vector<std::string>{"--scene", "Ludo", "--room", room_}
+                                   : std::vector<std::string>{"--scene", scene};
     client_ = std::make_unique<drivertest::DriverClient>(options);
     if (!client_->Start()) {
         *error = client_->error();

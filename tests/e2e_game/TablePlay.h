@@ -125,6 +125,8 @@ class SeatPlayer {
 
     // The language the device chose on an earlier run ("Hi-IN"); empty: none. Set before Start.
     std::string language;
+    // The scene the client starts in: the table's game scene, or "Lobby" (then without a room).
+    std::string scene = "Ludo";
 
     bool Start(std::string* error);
     drivertest::DriverClient& client() { return *client_; }

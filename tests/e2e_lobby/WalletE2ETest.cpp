@@ -183,6 +183,54 @@ TEST_F(WalletE2ETest, ADepositOfAHundredRupeesShowsOnTheWalletPage) {
     Screenshot("history.png");
 }
 
+// The "Play responsibly" page sets a daily limit, which holds at once: a deposit over it is refused
+// with what is left named. The page is saved as play_responsibly.png.
+TEST_F(WalletE2ETest, ADailyLimitSetOnThePlayResponsiblyPageRefusesABiggerDeposit) {
+    Start("success");
+    Tap("walletButton");
+    Tap("playResponsiblyButton");
+    WaitText("dayLimit/limitText", "Daily: no limit");
+    WaitText("exclusionText", "You can take a break from money games at any time.");
+    WaitText("realityText", "Reality check: every 60 minutes");
+    const Json typed = ludo_->Send({{"cmd", "type"}, {"target", "dayLimit/limitInput"}, {"text", "50"}});
+    ASSERT_TRUE(typed["ok"]) << typed.dump();
+    Tap("dayLimit/setButton");
+    WaitText("dayLimit/limitText", "Daily: ₹50 (₹50 left)");
+    WaitText("monthLimit/limitText", "Monthly: no limit");
+    Screenshot("play_responsibly.png");
+    Tap("responsiblePanel/card/closeButton");
+    Tap("depositButton");
+    WaitVisible("depositPanel/card/upiPayButton");
+    const Json amount = ludo_->Send({{"cmd", "type"}, {"target", "amountText"}, {"text", "100"}});
+    ASSERT_TRUE(amount["ok"]) << amount.dump();
+    Tap("upiPayButton");
+    WaitText("Popup/msgText", "This deposit is over your daily limit of ₹50: you can add ₹50 more now.");
+}
+
+// The wallet's tax statement shows this financial year from the ledger and opens its printable page,
+// which only its link reaches. Saved as tax_statement.png.
+TEST_F(WalletE2ETest, TheTaxStatementShowsTheYearAndOpensItsPrintablePage) {
+    Start("success");
+    Deposit("100");
+    WaitText("Toast (1)", "Money added to your wallet.");
+    Tap("depositPanel/card/closeButton");
+    const Json closed = ludo_->Send({{"cmd", "wait"}, {"target", "depositPanel"}, {"visible", false}, {"timeout", 10}});
+    ASSERT_TRUE(closed["ok"]) << closed.dump();
+    Tap("taxStatementButton");
+    const Json year = ludo_->Send({{"cmd", "wait"}, {"target", "taxPanel/card/yearText"}, {"contains", "Financial year 20"},
+                                   {"timeout", 20}});
+    ASSERT_TRUE(year["ok"]) << year.dump();
+    WaitText("taxPanel/card/figures/amountsText",
+             "\u20B9100.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00\n\u20B90.00");
+    Screenshot("tax_statement.png");
+    Tap("printButton");
+    const std::string prefix = "http://127.0.0.1:" + std::to_string(httpPort_) + "/tax-statement?key=";
+    const std::string link = WaitForLink(prefix);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    EXPECT_EQ(Get(httpPort_, link.substr(link.find("/tax-statement"))), 200);
+    EXPECT_EQ(Get(httpPort_, "/tax-statement?key=00000000000000000000000000000000"), 404);
+}
+
 TEST_F(WalletE2ETest, ACancelledPaymentCreditsNothingAndShowsInTheHistory) {
     Start("cancel");
     Deposit("100");

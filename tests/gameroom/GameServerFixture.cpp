@@ -41,7 +41,7 @@ void GameServerFixture::SetUp() {
     GameOptions options;
     options.steadyNow = [clock = clockNs_] { return Clock::time_point(std::chrono::nanoseconds(clock->load())); };
     options.unixNow = [clock = clockNs_] { return kUnixStart + clock->load() / 1000000000; };
-    options.dice = std::make_shared<ludo::rules::SeededRandom>(20260101);
+    if (!committedDice_) options.dice = std::make_shared<ludo::rules::SeededRandom>(20260101);
     auto seeds = std::make_shared<ludo::rules::SeededRandom>(7);
     options.botSeed = [seeds] { return seeds->NextU64(); };
     server_->OnNetwork([&] {

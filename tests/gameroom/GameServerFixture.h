@@ -50,6 +50,9 @@ class GameServerFixture : public ::testing::Test {
 
     GameService& Service();
 
+    // False: the tables roll seeded dice (the same game every run); true: each table draws its own
+    // committed dice, as in service. Set before SetUp.
+    bool committedDice_ = false;
     GameSettings loadedByServer_;  // what the server read from its settings file, before the test's own
     std::filesystem::path dataDir_;
     std::unique_ptr<zone::LudoServer> server_;

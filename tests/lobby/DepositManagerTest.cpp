@@ -150,11 +150,15 @@ struct OrderCase {
     std::string number;
     std::string sessionId;
     const char* warning;
+    const char* message = nullptr;  // the server's reason ("m"), when it gives one
 };
 
 TEST_F(DepositManagerTest, AnOrderAnswerThatCannotBePaidShowsWhy) {
     const OrderCase cases[] = {
         {"refused", false, "asha@example.com", "9876543210", "session_1", "Something went wrong"},
+        {"refused with a reason", false, "asha@example.com", "9876543210", "session_1",
+         "This deposit is over your daily limit of ₹500: you can add ₹200 more now.",
+         "This deposit is over your daily limit of ₹500: you can add ₹200 more now."},
         {"no email", true, "", "9876543210", "session_1", "Enter email"},
         {"no number", true, "asha@example.com", "", "session_1", "Enter phone number!"},
         {"no session", true, "asha@example.com", "9876543210", "", "Something went wrong! Please try again"},
@@ -166,6 +170,7 @@ TEST_F(DepositManagerTest, AnOrderAnswerThatCannotBePaidShowsWhy) {
         UserStats::userDetail->number = c.number;
         gs::Params answer = Order();
         answer.SetBool("status", c.status).SetUtfString("sessionId", c.sessionId);
+        if (c.message) answer.SetUtfString("m", c.message);
         deposit_->HandlePaymentgateway(answer);
         ExpectWarning(c.warning);
         EXPECT_FALSE(device::PaymentGateway::running());

@@ -6,9 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "LobbyFixture.h"
+#include "game/replay/ReplayOpener.h"
+#include "game/replay/ReplayPlayer.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Text.h"
+#include "scenes/ReplayScene.h"
 #include "ui/panels/Panel.h"
+#include "util/SessionRecords.h"
 #include "wallet/TransactionHistory.h"
 #include "wallet/TransactionItemList.h"
 
@@ -92,6 +97,48 @@ TEST_F(TransactionHistoryTest, TheFilterShowsOneListOrAllInTheirOrder) {
         EXPECT_EQ(Ids(), expected[static_cast<size_t>(option)]);
         EXPECT_FALSE(EmptyViewShown());
     }
+}
+
+// A game's row carries its game id and a Replay badge; pressing it opens the replay scene, which asks
+// the server for that game's record. Other rows open nothing.
+TEST_F(TransactionHistoryTest, AGamesRowOpensItsReplay) {
+    engine.RegisterScene(scenes::kReplayScene, scenes::BuildReplayScene);
+    Answer({}, {Row("7", 1.8, false, "Winnings", "success")}, {Row("8", 100, false, "Deposit", "success")}, {});
+    const auto rows = Shown();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->replayGameId(), "O7");
+    EXPECT_TRUE(rows[0]->replayBadge->activeSelf());
+    EXPECT_EQ(rows[1]->replayGameId(), "");
+    EXPECT_FALSE(rows[1]->replayBadge->activeSelf());
+    rows[0]->resultButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([this] { return Get<ReplayPlayer>("ReplayPlayer") != nullptr; }));
+    EXPECT_EQ(GameStats::replayGameId, "O7");
+    ASSERT_TRUE(StepUntil([this] {
+        for (const auto& f : peer.Frames())
+            if (IsExtension(f, "rpg") &&
+                f.params.GetParams("p").ValueOr(gs::Params()).GetUtfString("id").ValueOr("") == "O7")
+                return true;
+        return false;
+    }));
+}
+
+// The profile's "Replay my last game" asks for the list of recorded games and opens the newest.
+TEST_F(TransactionHistoryTest, TheProfileOpensTheLatestGamesReplay) {
+    engine.RegisterScene(scenes::kReplayScene, scenes::BuildReplayScene);
+    auto* opener = Get<ReplayOpener>("lastReplayButton");
+    ASSERT_NE(opener, nullptr);
+    // The button is on the profile's details, shown when the player opens them.
+    for (engine::GameObject* o = opener->gameObject(); o; o = o->parent()) o->SetActive(true);
+    engine.Step(kFrame);
+    opener->OpenLatest();
+    ASSERT_TRUE(StepUntil([this] { return CountExtensions("rpl") == 1; }));
+    gs::Params list;
+    list.SetBool("s", true).SetUtfStringArray("games",
+                                              {R"({"gameId":"G2","mode":"classic","finishedAt":2,"version":1})",
+                                               R"({"gameId":"G1","mode":"classic","finishedAt":1,"version":1})"});
+    Push("rpl", list);
+    ASSERT_TRUE(StepUntil([this] { return Get<ReplayPlayer>("ReplayPlayer") != nullptr; }));
+    EXPECT_EQ(GameStats::replayGameId, "G2");
 }
 
 TEST_F(TransactionHistoryTest, AnEmptyChoiceShowsTheEmptyView) {

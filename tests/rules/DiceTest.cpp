@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "server/game/rules/CommittedDice.h"
 #include "server/game/rules/Dice.h"
 #include "server/game/rules/SeededRandom.h"
 
@@ -165,6 +166,41 @@ TEST(Dice, SystemGeneratorPassesChiSquareAtOneInAMillion) {
     const double critical = ChiSquare5Critical(1e-6);
     EXPECT_LT(chi2, critical) << "counts " << counts[1] << " " << counts[2] << " " << counts[3] << " " << counts[4]
                               << " " << counts[5] << " " << counts[6];
+}
+
+TEST(CommittedDice, RollsFromTheSeedsPassChiSquareAtOneInAMillion) {
+    constexpr int kRolls = 1'200'000;
+    CommittedDice dice;  // a fresh secret
+    dice.Fix({true, false, true, false}, {"00112233445566778899aabbccddeeff", "", "", ""});
+    std::array<int, 7> counts{};
+    for (int i = 0; i < kRolls; ++i) ++counts[dice.NextFace()];
+    EXPECT_EQ(counts[0], 0);
+    const double expected = kRolls / 6.0;
+    double chi2 = 0;
+    for (int f = 1; f <= 6; ++f) chi2 += (counts[f] - expected) * (counts[f] - expected) / expected;
+    EXPECT_LT(chi2, ChiSquare5Critical(1e-6)) << "counts " << counts[1] << " " << counts[2] << " " << counts[3] << " "
+                                              << counts[4] << " " << counts[5] << " " << counts[6];
+}
+
+TEST(CommittedDice, FixesTheClientsSeedsAndFillsTheOtherSeatsFromTheSecret) {
+    CommittedDice::Secret secret{};
+    for (std::size_t i = 0; i < secret.size(); ++i) secret[i] = static_cast<std::uint8_t>(i);
+    CommittedDice dice(secret);
+    EXPECT_EQ(dice.commitment(), "630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd");
+    // A seed that is not 32 hex digits counts as none.
+    dice.Fix({true, false, true, true}, {"00112233445566778899AABBCCDDEEFF", "", "", "not a seed"});
+    ASSERT_EQ(dice.seeds().size(), 3u);
+    EXPECT_EQ(dice.seeds()[0].seed, "00112233445566778899aabbccddeeff");
+    EXPECT_FALSE(dice.seeds()[0].fromServer);
+    EXPECT_EQ(dice.seeds()[1].seed, "7e612a16f11699ef1cc376044ed786c2");
+    EXPECT_TRUE(dice.seeds()[1].fromServer);
+    EXPECT_EQ(dice.seeds()[2].slot, 3);
+    dice.Fix({true, true, true, true}, {});  // fixed once
+    EXPECT_EQ(dice.seeds().size(), 3u);
+    for (int i = 0; i < 5; ++i) dice.NextFace();
+    const auto proof = dice.Proof("g1");
+    EXPECT_EQ(proof.rolls.size(), 5u);
+    EXPECT_TRUE(ludo::dice_proof::Verify(proof).ok);
 }
 
 TEST(SystemByteSource, FillsDifferentBytesEachTime) {

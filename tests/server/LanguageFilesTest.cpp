@@ -116,3 +116,15 @@ TEST_F(LanguageFilesTest, NamesOutsideTheServedSetAreNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fair-play page is served with the rest of the web side and explains the dice check's pieces.
+TEST_F(LanguageFilesTest, TheFairPlayPageExplainsTheDiceScheme) {
+    const Reply page = Get(port_, "/fair-play");
+    ASSERT_EQ(page.status, 200);
+    for (const char* part : {"<html", "diceCommit", "clientSeed", "HMAC-SHA256", "4294967292", "diceSeed", "ludo-verify"})
+        EXPECT_NE(page.body.find(part), std::string::npos) << part;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardSupport.h"
 #include "game/session/ChatMessageItem.h"
+#include "game/session/DiceCheck.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/InfoData.h"
 #include "game/session/PlayerWaitItemList.h"
@@ -324,6 +325,7 @@ void GameRoom::HandleInfo(const gs::Params& p, const std::string& cmd) {
         wait->SetGameType(gameType);
     }
     SetGameTypeText(gameType);
+    DiceCheck::ReadDiceKeys(p);
 
     OnInfoLoaded.Invoke();
     LoadingIndicator::StaticInstance()->AutoRemoveLoader();
@@ -358,6 +360,7 @@ void GameRoom::HandleDiceNumber(const gs::Params& p) {
     if (!ReadBool(p, "cp", LoadDiceNumber::canPlay)) NoteMissing("dnu", "cp");
     AppLog("On get dice number " + gs::Dump(p) + "   " + std::to_string(UtcMillisecondPart()));
     DesignEvent("Dice Number", LoadDiceNumber::diceNumber);
+    DiceCheck::NoteRoll(p);
     OnGetDice.Invoke();
 }
 
@@ -372,6 +375,7 @@ void GameRoom::HandleWinner(const gs::Params& p) {
     need(ReadIntArray(p, "colorIndex", LoadWinData::colorIndex), "colorIndex");
     need(ReadDoubleArray(p, "amount", LoadWinData::amount), "amount");
     need(ReadIntArray(p, "avatar", LoadWinData::avatar), "avatar");
+    DiceCheck::CheckResult(p);
     Delayed::Function([] { onWinner.Invoke(); }, kWinnerDelaySeconds);
 }
 
@@ -461,6 +465,7 @@ void GameRoom::HandleTurnMiss(const gs::Params& p) {
 void GameRoom::HandleCollectBoot(const gs::Params& p) {
     board_support::PlaySfx("start");
     if (!ReadDouble(p, "amount", LoadCollectBoot::collectBootAmount)) NoteMissing("CollectBoot", "amount");
+    DiceCheck::ReadDiceKeys(p);
     OnCollectBoot.Invoke();
 }
 

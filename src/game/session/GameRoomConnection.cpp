@@ -10,6 +10,7 @@
 #include "core/ConnectionWatchdog.h"
 #include "core/ServerLink.h"
 #include "game/board/BoardSupport.h"
+#include "game/session/DiceCheck.h"
 #include "game/session/GameRoom.h"
 #include "game/session/SessionSupport.h"
 #include "platform/engine/Engine.h"
@@ -82,6 +83,7 @@ void Show(engine::GameObject* o, bool on) {
 // ---- Joining ----
 
 void GameRoom::JoinAtStart() {
+    DiceCheck::BeginVisit();
     if (!ServerLink::loggedIn()) {
         // Opened without a session (the app started in this scene): sign in first.
         StartReconnect(true);
@@ -106,6 +108,12 @@ void GameRoom::OnRoomJoin() {
     LoadingIndicator::StaticInstance()->AutoRemoveLoader();
     isPause = false;
     ServerLink::EnableLagMonitor();
+    // The first room request of the visit brings this device's seed for the dice, before the game starts.
+    if (DiceCheck::TakeSeedToSend()) {
+        gs::Params params;
+        params.SetUtfString("clientSeed", DiceCheck::clientSeed());
+        ServerLink::SendExtensionRequest("ping", params);
+    }
 }
 
 // ---- Ping display and watchdog ----

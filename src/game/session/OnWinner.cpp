@@ -6,6 +6,7 @@
 #include "game/board/BoardSupport.h"
 #include "game/board/GameController.h"
 #include "game/board/Player.h"
+#include "game/session/DiceCheck.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/GameRecords.h"
 #include "game/session/GameRoom.h"
@@ -49,6 +50,9 @@ void OnWinner::VisitRefs(const engine::RefVisitor& v) {
     v(myRankText);
     v(winnerNameText);
     v(winnerItemList);
+    v(diceCheckText);
+    v(diceCheckTick);
+    v(diceCheckWarning);
 }
 
 void OnWinner::OnEnable() {
@@ -149,8 +153,18 @@ void OnWinner::OnServerWin() {
         if (wonText) wonText->text = "You Lost. Better Luck Next Time";
     }
     board_support::DesignEvent("Winner ", 0, {{"Winner Name", winnerName}});
+    ShowDiceCheck();
     OnGameWinnerDeclare();
     leave_.Start(*this, LeaveAfterResult());
+}
+
+void OnWinner::ShowDiceCheck() {
+    const DiceCheck::State state = DiceCheck::state();
+    if (diceCheckTick) diceCheckTick->SetActive(state == DiceCheck::State::kVerified);
+    if (diceCheckWarning) diceCheckWarning->SetActive(state == DiceCheck::State::kFailed);
+    if (!diceCheckText) return;
+    diceCheckText->gameObject()->SetActive(true);
+    diceCheckText->text = DiceCheck::VerdictText();
 }
 
 engine::Routine OnWinner::LeaveAfterResult() {

@@ -38,6 +38,10 @@ class OnWinner : public engine::Component {
     engine::Text* myRankText = nullptr;
     engine::Text* winnerNameText = nullptr;
     WinnerItemList* winnerItemList = nullptr;  // the summary row of the local player
+    // The check of the game's dice: a line with a tick when every roll matched, a warning otherwise.
+    engine::Text* diceCheckText = nullptr;
+    engine::GameObject* diceCheckTick = nullptr;
+    engine::GameObject* diceCheckWarning = nullptr;
 
     // True from the moment the component is enabled until a result is shown.
     static inline bool isGameRunning = false;
@@ -57,6 +61,7 @@ class OnWinner : public engine::Component {
 
   private:
     WinnerItemList* MakeRow();
+    void ShowDiceCheck();
     engine::Routine LeaveAfterResult();
 
     OwnedRoutine leave_;

@@ -6,6 +6,7 @@
 #include "account/AvatarSelectionItemList.h"
 #include "account/Profile.h"
 #include "account/Setting.h"
+#include "game/replay/ReplayOpener.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -184,6 +185,12 @@ GameObject* BuildDetails(GameObject* canvas, Profile* profile, AvatarSelection* 
     profile->winAmountText = Stat(card, "winAmountText", "Winnings", {200, -46}, true);
     profile->referralText = Stat(card, "referralText", "Referral code", {-100, -152}, false);
     profile->totalReferralEarningText = Stat(card, "totalReferralEarningText", "Referral earnings", {100, -152}, true);
+
+    // The latest recorded game, played again on the board.
+    engine::Button* replay = Button(card, "lastReplayButton", "Replay my last game", {0, -236}, {360, 60},
+                                    kit::kBlueButton);
+    auto* opener = replay->gameObject()->AddComponent<ReplayOpener>();
+    replay->onClick.AddListener([opener] { opener->OpenLatest(); });
 
     Label(card, "settingsTitle", "Settings", 28, {0, -306}, {600, 40}, FontStyle::Bold, colors::kTitle);
     auto* setting = card->AddComponent<Setting>();

@@ -68,6 +68,11 @@ TransactionItemList* RowTemplate(GameObject* parent) {
         Label(row, "amountText", "", 26, {220, 16}, {140, 36}, FontStyle::Bold, TextAnchor::MiddleLeft, colors::kTitle);
     item->statusText = Label(row, "statusText", "", 20, {200, -20}, {180, 28}, FontStyle::Normal,
                              TextAnchor::MiddleCenter, Color::Hex(0x4CE07A));
+    // Game rows open their replay.
+    engine::Image* badge = Shape(row, "replayBadge", colors::kBlue, {66, -20}, {110, 30}, 15);
+    Label(badge->gameObject(), "label", "Replay", 18, {0, 0}, {110, 30}, FontStyle::Bold);
+    item->replayBadge = badge->gameObject();
+    item->replayBadge->SetActive(false);
     row->SetActive(false);
     return item;
 }

@@ -19,4 +19,10 @@ Panel* BuildDepositPanel(engine::GameObject* canvas);
 // transaction template and parent become the panel's.
 Panel* BuildTransactionPanel(engine::GameObject* canvas, engine::GameObject* walletPage, LobbyManager* lobby);
 
+// The "Play responsibly" panel "responsiblePanel" (deposit limits, taking a break, the reality check, the
+// 18+ confirmation) and the "playResponsiblyButton" that opens it on `walletPage`.
+Panel* BuildResponsiblePanel(engine::GameObject* canvas, engine::GameObject* walletPage);
+// The yearly tax statement "taxPanel" and the "taxStatementButton" that opens it on `walletPage`.
+Panel* BuildTaxPanel(engine::GameObject* canvas, engine::GameObject* walletPage);
+
 }  // namespace scenes::lobby
