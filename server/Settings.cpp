@@ -157,6 +157,8 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Integer("max_user_variables", s.maxUserVariables, 1, 10000);
     server.Integer("max_message_length", s.maxMessageLength, 1, 65536);
     server.Integer("room_tick_milliseconds", s.roomTickMilliseconds, 10, 60000);
+    server.Integer("threads", s.threads, 0, 1024);
+    server.Integer("flush_microseconds", s.flushMicroseconds, 0, 2000);
     server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
     server.Text("data_dir", s.dataDir);
 

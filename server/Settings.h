@@ -55,6 +55,8 @@ struct Settings {
     int maxUserVariables = 64;
     size_t maxMessageLength = 1000;
     int roomTickMilliseconds = 250;
+    int threads = 0;            // threads that carry connections; 0: one per core
+    int flushMicroseconds = 0;  // 0: queued frames go out at the end of the thread's turn
     std::string dataDir;
 
     // [rate_limit]

@@ -56,14 +56,27 @@ void LogFailure(const char* where, std::exception_ptr error) {
 
 }  // namespace
 
-Server::Server(asio::io_context& io, NetConfig config)
-    : io_(io), config_(std::move(config)), acceptor_(io), sweepTimer_(io), tickTimer_(io) {}
+Server::Server(asio::io_context& io, NetConfig config, std::vector<asio::io_context*> connectionContexts)
+    : io_(io), config_(std::move(config)), acceptor_(io), sweepTimer_(io), tickTimer_(io) {
+    const auto interval = std::chrono::microseconds(config_.flushMicroseconds);
+    lanes_.push_back(std::make_unique<Lane>(io_, interval));
+    for (asio::io_context* context : connectionContexts) {
+        lanes_.push_back(std::make_unique<Lane>(*context, interval));
+    }
+}
 
 Server::~Server() {
+    // Every thread has stopped by now: the sockets are closed from here.
     for (auto& [id, session] : sessions_) {
         session->SetUser(nullptr);
-        session->Abort();
+        session->CloseStopped();
     }
+}
+
+Lane& Server::NextLane() {
+    const size_t first = lanes_.size() > 2 ? 1 : 0;
+    const size_t count = lanes_.size() - first;
+    return *lanes_[first + (nextLane_++ % count)];
 }
 
 Zone& Server::AddZone(const std::string& name, std::vector<std::string> groups) {
@@ -109,7 +122,8 @@ gs::Expected<uint16_t, std::string> Server::Listen(const std::string& bind, uint
 
 asio::awaitable<void> Server::AcceptLoop() {
     while (!stopping_) {
-        auto [ec, socket] = co_await acceptor_.async_accept(kAsTuple);
+        Lane& lane = NextLane();
+        auto [ec, socket] = co_await acceptor_.async_accept(lane.Io(), kAsTuple);
         if (ec) {
             if (stopping_ || ec == asio::error::operation_aborted) {
                 break;
@@ -121,7 +135,7 @@ asio::awaitable<void> Server::AcceptLoop() {
             continue;
         }
         const uint64_t id = nextSessionId_++;
-        auto session = std::make_shared<Session>(std::move(socket), *this, id);
+        auto session = std::make_shared<Session>(std::move(socket), *this, id, lane);
         sessions_[id] = session;
         session->Start();
     }

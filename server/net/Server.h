@@ -1,14 +1,21 @@
 #pragma once
 
 // The network core of the game server: the acceptor, the live sessions, the zones, and the dispatch of
-// every client op (wire.md) to the zone of the session's user. One io_context run by one thread owns all of
-// it, so no state here is locked; work that may block (the store) runs elsewhere and comes back as
-// completions on this thread.
+// every client op (wire.md) to the zone of the session's user. One io_context run by one thread (the core's
+// thread) owns the zones, rooms, users and timers, so no state of theirs is locked; work that may block (the
+// store) runs elsewhere and comes back as completions on this thread.
+//
+// The connections themselves (their sockets, the cutting of frames, the sends) spread over lanes: the core's
+// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What a
+// connection reads reaches the core's thread as a batch of frames; what the core sends to it is queued to its
+// lane, which writes it in the lane's next turn.
 //
 //     asio::io_context io;
-//     net::Server server(io, config);
+//     net::ConnectionThreads threads(3);
+//     net::Server server(io, config, threads.Contexts());
 //     server.AddZone("vizuzerad", {"default"}).SetExtension(std::make_unique<MyZone>(...));
 //     server.Listen("127.0.0.1", 9933);
+//     threads.Start();
 //     io.run();
 
 #include <asio/awaitable.hpp>
@@ -25,6 +32,7 @@
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Expected.h"
 #include "server/net/Config.h"
+#include "server/net/Lanes.h"
 #include "server/net/Session.h"
 #include "server/net/Zone.h"
 
@@ -32,7 +40,9 @@ namespace server::net {
 
 class Server {
   public:
-    Server(asio::io_context& io, NetConfig config);
+    // `connectionContexts`: io_contexts of further threads that carry connections (none: the core's own
+    // thread carries them all). They must outlive the server.
+    Server(asio::io_context& io, NetConfig config, std::vector<asio::io_context*> connectionContexts = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -52,6 +62,7 @@ class Server {
     void Shutdown(std::function<void()> done);
 
     size_t SessionCount() const { return sessions_.size(); }
+    size_t LaneCount() const { return lanes_.size(); }
     // The logged-in user of that name in any zone, or null.
     User* FindLoggedIn(const std::string& name) const;
     int32_t NextUserId() { return nextUserId_++; }
@@ -73,11 +84,16 @@ class Server {
     asio::awaitable<void> HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame);
     void LogOut(User& user);
     void Sweep();
+    // The lane of the next connection: round robin over the connection threads, and over the core's own
+    // thread too when there are fewer than two of them.
+    Lane& NextLane();
 
     asio::io_context& io_;
     NetConfig config_;
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
+    std::vector<std::unique_ptr<Lane>> lanes_;  // [0]: the core's own io_context
+    size_t nextLane_ = 0;
     std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
     std::unordered_map<std::string, User*> loggedIn_;
