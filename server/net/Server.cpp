@@ -74,9 +74,15 @@ Server::~Server() {
 }
 
 Lane& Server::NextLane() {
-    const size_t first = lanes_.size() > 2 ? 1 : 0;
-    const size_t count = lanes_.size() - first;
-    return *lanes_[first + (nextLane_++ % count)];
+    // The core's thread also runs every zone and room, so it carries a smaller share of the connections:
+    // with up to four threads half the share of another thread, with more none.
+    const size_t others = lanes_.size() - 1;
+    if (others == 0) {
+        return *lanes_[0];
+    }
+    const size_t coreShare = others <= 3 ? 1 : 0;
+    const size_t turn = nextLane_++ % (coreShare + 2 * others);
+    return turn < coreShare ? *lanes_[0] : *lanes_[1 + (turn - coreShare) / 2];
 }
 
 Zone& Server::AddZone(const std::string& name, std::vector<std::string> groups) {

@@ -84,8 +84,8 @@ class Server {
     asio::awaitable<void> HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame);
     void LogOut(User& user);
     void Sweep();
-    // The lane of the next connection: round robin over the connection threads, and over the core's own
-    // thread too when there are fewer than two of them.
+    // The lane of the next connection: round robin over the threads, the core's own thread taking a smaller
+    // share (it runs the zones and rooms too).
     Lane& NextLane();
 
     asio::io_context& io_;
