@@ -34,9 +34,10 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_codec
 
 # Every test under ThreadSanitizer, in its own build folder; the server runs four threads in every test.
+# (asio's fences, which ThreadSanitizer cannot follow, give way to the locks of its queues.)
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON \
-		-DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+		-DCMAKE_CXX_FLAGS="-fsanitize=thread -DASIO_DISABLE_FENCED_BLOCK" -DCMAKE_C_FLAGS="-fsanitize=thread" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && LUDO_SERVER_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
