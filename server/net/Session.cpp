@@ -343,6 +343,23 @@ asio::awaitable<void> Session::ReadLoop() {
             }
             if (coreLane) {
                 co_await HandleFrames();
+            } else if (std::none_of(frames_.begin(), frames_.end(),
+                                    [&](const gs::Frame& f) { return server_.IsAsync(*this, f); })) {
+                // The usual batch, handled without a coroutine of its own: one post there, one back.
+                co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+                    [this](auto resume) {
+                        asio::post(server_.Io(), [this, resume = std::move(resume)]() mutable {
+                            try {
+                                HandleSyncFrames(0);
+                                FinishFrames();
+                            } catch (const std::exception& e) {
+                                LogError("session " + std::to_string(id_) + ": " + e.what());
+                                Abort();
+                            }
+                            asio::post(std::move(resume));  // back on the lane's thread
+                        });
+                    },
+                    asio::use_awaitable);
             } else {
                 co_await asio::co_spawn(server_.Io(), HandleFrames(), asio::use_awaitable);
             }
@@ -358,11 +375,11 @@ asio::awaitable<void> Session::ReadLoop() {
     }
 }
 
-asio::awaitable<void> Session::HandleFrames() {
-    auto self = shared_from_this();
-    for (gs::Frame& frame : frames_) {
+size_t Session::HandleSyncFrames(size_t from) {
+    for (size_t i = from; i < frames_.size(); ++i) {
+        gs::Frame& frame = frames_[i];
         if (!IsOpen()) {
-            break;
+            return frames_.size();
         }
         if (!handshaken_) {
             HandleHandshake(frame);
@@ -372,16 +389,27 @@ asio::awaitable<void> Session::HandleFrames() {
             continue;
         }
         if (server_.IsAsync(*this, frame)) {
-            co_await server_.HandleAsync(self, std::move(frame));
-        } else {
-            server_.Handle(*this, frame);
+            return i;
         }
+        server_.Handle(*this, frame);
     }
+    return frames_.size();
+}
+
+void Session::FinishFrames() {
     if (malformed_ && IsOpen()) {
         LogInfo("session " + std::to_string(id_) + " (" + remote_ + ") sent a malformed frame (" +
                 reader_.Error().reason + "); closed");
         Disconnect("protocol");
     }
+}
+
+asio::awaitable<void> Session::HandleFrames() {
+    auto self = shared_from_this();
+    for (size_t i = HandleSyncFrames(0); i < frames_.size(); i = HandleSyncFrames(i + 1)) {
+        co_await server_.HandleAsync(self, std::move(frames_[i]));
+    }
+    FinishFrames();
 }
 
 }  // namespace server::net

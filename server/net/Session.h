@@ -77,6 +77,11 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::awaitable<void> ReadLoop();
     // On the network core's thread: handles the frames cut by the last read, in order.
     asio::awaitable<void> HandleFrames();
+    // Handles frames from `from` on until one needs a coroutine (login, zone requests): returns its index,
+    // or the number of frames when all are done.
+    size_t HandleSyncFrames(size_t from);
+    // After the last frame of a read: a malformed one closes the connection.
+    void FinishFrames();
     void CloseSocket();
     void WaitWritable();
     // Returns false when the frame closed the connection.
