@@ -84,6 +84,13 @@ constexpr Row kRows[] = {
     {"Referral code", "रेफ़रल कोड"},
     {"We will send a one-time code to your address", "हम आपके पते पर एक बार का कोड भेजेंगे"},
     {"Your recent games, deposits and winnings", "आपके हाल के खेल, जमा और जीत"},
+    // Saving a picture of the screen.
+    {"Picture saved", "तस्वीर सेव हो गई"},
+    {"Could not save the picture", "तस्वीर सेव नहीं हो सकी"},
+    // A payment left open at the gateway.
+    {"Payment pending", "भुगतान लंबित"},
+    {"Your payment is still pending. The money will be added to your wallet as soon as the payment is confirmed.",
+     "आपका भुगतान अभी लंबित है। भुगतान की पुष्टि होते ही राशि आपके वॉलेट में जोड़ दी जाएगी।"},
 };
 
 }  // namespace

@@ -148,6 +148,7 @@ engine::Routine PaymentSession::Run(std::string orderId, std::string sessionId) 
     }
     // The outcome is whatever the gateway says about the order, once it is final.
     int failures = 0;
+    double waited = 0;
     std::string outcome;
     while (true) {
         auto status = engine::WebRequest::Get(config.baseUrl + "/status?session=" + session);
@@ -168,7 +169,14 @@ engine::Routine PaymentSession::Run(std::string orderId, std::string sessionId) 
                                  " is out of reach: " + status->error());
             break;
         }
+        if (waited >= config.pendingAfterSeconds) {
+            engine::Log::Debug("payment: order " + orderId + " is still open at the gateway; no longer watched");
+            outcome = nlohmann::json{{"status", false}, {"orderId", orderId}, {"message", PaymentGateway::kPendingMessage}}
+                          .dump();
+            break;
+        }
         co_await engine::WaitForSeconds(config.pollSeconds);
+        waited += config.pollSeconds;
     }
     running_ = false;
     routine_ = {};

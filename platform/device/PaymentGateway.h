@@ -6,6 +6,12 @@
 //     {"status": true, "orderId": "DEP…", "message": "SUCCESS"}      (false for a failed or cancelled one)
 //
 // at the receiver (the deposit screen's OnDeposit); an empty text when the gateway could not be asked.
+// A payment whose checkout is left open (the payer walked away, or the bank has not decided) is not
+// watched for ever: after `pendingAfterSeconds` the layer stops asking and delivers
+//
+//     {"status": false, "orderId": "DEP…", "message": "PENDING"}
+//
+// which is no verdict: the order stays open at the gateway and the server settles it by itself.
 //
 // Here the gateway is the reference server's sandbox (its /pg pages on the web port). The outcome the
 // payer chooses is a setting: Ask opens the sandbox's checkout page in the browser (a tool or test can
@@ -37,7 +43,11 @@ class PaymentGateway {
         Payer payer = Payer::Ask;
         double pollSeconds = 1;  // game seconds between two status checks
         int maxFailures = 5;     // status checks in a row that may fail before the outcome is given up
+        double pendingAfterSeconds = 300;  // game seconds of an open order before "PENDING" is delivered
     };
+
+    // The message of an outcome that is no verdict yet (see above).
+    static constexpr const char* kPendingMessage = "PENDING";
 
     static void Configure(const Config& config);
     static const Config& configuration();

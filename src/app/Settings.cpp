@@ -54,6 +54,15 @@ std::string ApplyPort(const toml::node& n, Settings& s) {
     return "";
 }
 
+std::string ApplyPendingAfter(const toml::node& n, Settings& s) {
+    constexpr const char* kRange = "must be an integer between 10 and 86400";
+    if (!n.is_integer()) return kRange;
+    const auto seconds = n.as_integer()->get();
+    if (seconds < 10 || seconds > 86400) return kRange;
+    s.paymentPendingAfterSeconds = static_cast<int>(seconds);
+    return "";
+}
+
 std::string ApplyIntegrity(const toml::node& n, Settings& s) {
     if (!n.is_string()) return "must be \"pass\" or \"fail\"";
     const std::string& v = n.as_string()->get();
@@ -101,6 +110,7 @@ const std::vector<Field>& Fields() {
         {"app", "version", Text(&Settings::version)},
         {"payment", "gateway_url", Text(&Settings::paymentGatewayUrl)},
         {"payment", "sandbox_payer", ApplyPayer},
+        {"payment", "pending_after_seconds", ApplyPendingAfter},
         {"device", "integrity", ApplyIntegrity},
     };
     return fields;
@@ -126,6 +136,7 @@ void Settings::SetCurrent(const Settings& settings) {
     device::PaymentGateway::Config payment = device::PaymentGateway::configuration();
     payment.baseUrl = settings.paymentGatewayUrl;
     payment.payer = PayerOf(settings.paymentSandboxPayer);
+    payment.pendingAfterSeconds = settings.paymentPendingAfterSeconds;
     device::PaymentGateway::Configure(payment);
 }
 

@@ -42,6 +42,9 @@ struct Settings {
     // opens the checkout page in the browser; "success", "failure" and "cancel" answer at once.
     std::string paymentGatewayUrl = "http://127.0.0.1:9980/pg";
     std::string paymentSandboxPayer = "ask";
+    // How long (seconds) a payment left open at the gateway is watched before the player is told it is
+    // pending; the server settles it later by itself.
+    int paymentPendingAfterSeconds = 300;
     // [device]: "fail" makes the device-integrity check fail (to test the quit path).
     bool integrityCheckFails = false;
 

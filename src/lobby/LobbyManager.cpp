@@ -173,13 +173,11 @@ void LobbyManager::HandleUserDetail(const gs::Params& params) {
     if (transactionTemplate) transactionTemplate->SetActive(false);
     PopulateUserData();
     // The record tells whether the user is an internal one, who sees no banners and no live-user
-    // objects; the banners are fetched once per visit.
+    // objects. Each answer (the first of a visit, and the one after every reconnection) asks again for
+    // a banner that has not arrived, so a download that failed while the network was away is retried.
     HideLiveUserObjectsForInternalUsers();
-    if (!bannersRequested_) {
-        bannersRequested_ = true;
-        DownloadLobbyBannerAd();
-        DownloadLeaderboardBannerAd();
-    }
+    DownloadLobbyBannerAd();
+    DownloadLeaderboardBannerAd();
 }
 
 void LobbyManager::PopulateUserData() {
@@ -284,18 +282,32 @@ void LobbyManager::OnVoteClick() {
     if (voteObject && !voteObject->activeSelf()) voteObject->SetActive(true);
 }
 
-void LobbyManager::DownloadLobbyBannerAd() { DownloadBanner(lobbyBanner, "/load/banner_lobby.png"); }
-void LobbyManager::DownloadLeaderboardBannerAd() { DownloadBanner(leaderboardBanner, "/load/banner_leaderboard.png"); }
+void LobbyManager::DownloadLobbyBannerAd() {
+    DownloadBanner(lobbyBanner, "/load/banner_lobby.png", &LobbyManager::lobbyBannerState_);
+}
+void LobbyManager::DownloadLeaderboardBannerAd() {
+    DownloadBanner(leaderboardBanner, "/load/banner_leaderboard.png", &LobbyManager::leaderboardBannerState_);
+}
 
-void LobbyManager::DownloadBanner(engine::Image* view, const std::string& path) {
-    if (IsInternalUser() || !view) return;
+void LobbyManager::DownloadBanner(engine::Image* view, const std::string& path, BannerState LobbyManager::*state) {
+    if (IsInternalUser() || !view || this->*state != BannerState::Missing) return;
+    this->*state = BannerState::Loading;
+    // The callbacks may outlive the lobby (downloads run on the shared host), so they reach the
+    // state through the component's reference.
+    auto settle = [self = ComponentRef<LobbyManager>(this), state](BannerState now) {
+        if (LobbyManager* lobby = self.get()) lobby->*state = now;
+    };
     Download::Image::ToSpriteCallback(
         app::Settings::Current().webHost + path,
-        [target = ComponentRef<engine::Image>(view)](const Download::Sprite& sprite) {
+        [target = ComponentRef<engine::Image>(view), settle](const Download::Sprite& sprite) {
             engine::Image* image = target.get();
-            if (!image || sprite.empty() || sprite == Download::Image::TransparentSprite()) return;
+            if (!image || sprite.empty() || sprite == Download::Image::TransparentSprite()) {
+                settle(BannerState::Missing);
+                return;
+            }
             image->sprite = sprite;
             image->gameObject()->SetActive(true);
+            settle(BannerState::Shown);
         },
-        Download::Cache::Off, {}, defaultBannerSprite);
+        Download::Cache::Off, [settle](const std::string&) { settle(BannerState::Missing); }, defaultBannerSprite);
 }

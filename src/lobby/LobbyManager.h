@@ -107,7 +107,9 @@ class LobbyManager : public engine::Component {
     void SendUserDetailRequest();
     void SendTransactionRequest();
     void HideLiveUserObjectsForInternalUsers();
-    void DownloadBanner(engine::Image* view, const std::string& path);
+    // Where a banner's picture stands: not asked yet (or its download failed), on its way, or shown.
+    enum class BannerState { Missing, Loading, Shown };
+    void DownloadBanner(engine::Image* view, const std::string& path, BannerState LobbyManager::*state);
     engine::Routine PingRoutine();
     engine::Routine ConnectionRoutine();
 
@@ -115,5 +117,6 @@ class LobbyManager : public engine::Component {
     int lostListener_ = 0;
     engine::RoutineHandle pingRoutine_;
     RestartableRoutine connection_;
-    bool bannersRequested_ = false;
+    BannerState lobbyBannerState_ = BannerState::Missing;
+    BannerState leaderboardBannerState_ = BannerState::Missing;
 };

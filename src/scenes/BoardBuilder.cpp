@@ -181,13 +181,14 @@ void BuildPanel(GameObject* seatObject, Player* player, int seat, TokenColor col
     profile->amountText = Label(panel, "amountText", "", 20, {-8, 14}, {150, 30});
     profile->amountText->color = kGold;
 
-    // The five chance marks: grey slots, green dots over them for the turns still allowed.
-    for (int i = 0; i < 5; ++i) {
+    // The five chance marks of a server game: grey slots, green dots over them for the turns still
+    // allowed. A game on one device waits for every roll, so no turn can be missed there.
+    for (int i = 0; i < 5 && !options.localGame; ++i) {
         const Vec2 at{-50.f + 21.f * static_cast<float>(i), -22};
         player->crossObject.push_back(
             Shape(panel, EntryName("crossObject", i, 5), engine::Shape::Circle, kMarkOff, at, {15, 15})->gameObject());
     }
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5 && !options.localGame; ++i) {
         const Vec2 at{-50.f + 21.f * static_cast<float>(i), -22};
         player->missObject.push_back(
             Shape(panel, EntryName("missObject", i, 5), engine::Shape::Circle, kMarkOn, at, {15, 15})->gameObject());

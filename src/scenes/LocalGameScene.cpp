@@ -114,6 +114,7 @@ void BuildResultScreen(GameObject* canvas, const BuiltBoard& board) {
     result->rowTemplate = tmpl->gameObject();
     result->menuButton = kit::MakeButton(popup, "menuButton", "Lobby", kit::kGreenButton);
     Place(result->menuButton->gameObject(), {0, -350}, {320, 92});
+    kit::SavePictureButton(popup, {230, -350});
     popup->SetActive(false);
 }
 

@@ -359,6 +359,7 @@ OnWinner* BuildResultScreen(GameObject* canvas) {
 
     result->menuButton = kit::MakeButton(popup, "menuButton", "Lobby", kit::kGreenButton);
     Place(result->menuButton->gameObject(), {0, -460}, {320, 92});
+    kit::SavePictureButton(popup, {230, -460});
     popup->SetActive(false);
     return result;
 }

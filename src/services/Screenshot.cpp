@@ -1,5 +1,6 @@
 #include "services/Screenshot.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -35,7 +36,16 @@ std::string Screenshot::captureLocation() { return engine::Application::persiste
 
 std::string Screenshot::saveLocation() {
     if (!SaveLocationOverride().empty()) return SaveLocationOverride();
-    return SaveFolderFor(engine::Application::persistentDataPath());
+    const std::string dataPath = engine::Application::persistentDataPath();
+    if (dataPath.find("Android") != std::string::npos || dataPath.find("android") != std::string::npos)
+        return SaveFolderFor(dataPath);
+    // A desktop's data folder lies outside any gallery; its pictures go where the user keeps pictures,
+    // never to the root of the file system.
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    if (pictures && *pictures == '/') return std::string(pictures) + "/" + kFolderName;
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::string(home) + "/Pictures/" + kFolderName;
+    return captureLocation() + "/" + kFolderName;
 }
 
 void Screenshot::SetSaveLocation(std::string folder) { SaveLocationOverride() = std::move(folder); }
@@ -86,6 +96,7 @@ Screenshot::Process Screenshot::Take() {
     if (!written) {
         // A capture that failed never appears: waiting for it would wait for ever.
         engine::Log::Warning("screenshot failed: " + error);
+        OnFailed.Invoke(error);
         return process;
     }
     process.cr = CommonHost::Start(MoveWhenThere(process.fileName));
@@ -113,5 +124,8 @@ engine::Routine Screenshot::MoveWhenThere(std::string fileName) {
         engine::Log::Debug("Refreshed G with MSSF");
     } catch (const std::exception& e) {
         engine::Log::Warning(e.what());
+        OnFailed.Invoke(e.what());
+        co_return;
     }
+    OnSaved.Invoke(destination);
 }

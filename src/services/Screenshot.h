@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ui/Event.h"
 #include "services/CommonHost.h"
 
 // Saves a screenshot one second after it is enabled: the screen is captured into the persistent
@@ -24,9 +25,16 @@ class Screenshot : public engine::Component {
     // Captures the screen now. The moving runs on CommonHost, so it outlives this component.
     static Process Take();
 
+    // Raised with the picture's full path once it is in the public folder, or with the reason when the
+    // capture or its move failed.
+    static inline engine::Event<const std::string&> OnSaved;
+    static inline engine::Event<const std::string&> OnFailed;
+
     // The persistent data folder, where captures are made.
     static std::string captureLocation();
-    // The public folder the pictures end in; from the persistent data folder unless set.
+    // The public folder the pictures end in, unless one is set: on a phone, from the persistent data
+    // folder (SaveFolderFor); on a desktop, whose data folder has no "Android" part, the user's pictures
+    // folder ($XDG_PICTURES_DIR, else ~/Pictures) followed by "/Glimwarden".
     static std::string saveLocation();
     // Sets the public folder (tests, tools); empty: from the persistent data folder again.
     static void SetSaveLocation(std::string folder);

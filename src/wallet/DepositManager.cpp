@@ -160,6 +160,15 @@ void DepositManager::OnDeposit(const std::string& value) {
         Popup::ShowWarning("Something went wrong on payment side! Ask for support");
         return;
     }
+    // An order still open at the gateway has no outcome yet: reporting it as failed would be untrue, so
+    // the player is told it is pending and the server settles it when the gateway decides.
+    if (!data.status && data.message == device::PaymentGateway::kPendingMessage) {
+        Popup::Show("Payment pending",
+                    "Your payment is still pending. The money will be added to your wallet as soon as the "
+                    "payment is confirmed.",
+                    "Ok", [] { Popup::Dismiss(); });
+        return;
+    }
     gs::Params params;
     params.SetUtfString("orderId", data.orderId).SetUtfString("status", data.status ? "Success" : "Failure");
     ServerLink::SendExtensionRequest(kDeposit, params);

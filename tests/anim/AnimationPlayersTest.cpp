@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Image.h"
+#include "ui/anim/ClipPlayer.h"
 #include "ui/anim/GameAct.h"
 #include "ui/anim/GameAnimation.h"
 #include "ui/anim/LifecycleEvents.h"
@@ -248,6 +249,70 @@ TEST_F(AnimTest, ActSkipsCallsWhoseObjectIsHiddenAndReportsMissingReferences) {
         missing += line.find("Unassigned reference") != std::string::npos;
     EXPECT_EQ(missing, 2);  // the show/hide step's object and the sound source
     EXPECT_EQ(act->partsRunning, 0);
+}
+
+TEST_F(AnimTest, ActPlaysClipsByNameAndWaitsEachClipsLength) {
+    engine::GameObject* o = Object("act");
+    auto* clips = Add<ClipPlayer>(o);
+    std::vector<float> popped;
+    clips->clips = {{"pop", 1.f, [&popped](float t) { popped.push_back(t); }}};
+    auto* act = Add<GameAct>(o);
+    act->animationComp = clips;
+    int calls = 0;
+    act->animations = {{"pop", 0.5f}, {"missing", 0}};
+    act->functions = {{[&calls] { ++calls; }, 1, nullptr}};
+    // The clip track is the longest: half a second, then the one-second clip.
+    EXPECT_FLOAT_EQ(act->getRunningTime(), 1.5f);
+    act->StartAct();
+    EXPECT_EQ(act->partsRunning, 2);
+    Run(0.4);
+    EXPECT_TRUE(popped.empty());
+    Run(0.2);
+    EXPECT_EQ(clips->playing(), "pop");
+    ASSERT_FALSE(popped.empty());
+    EXPECT_FLOAT_EQ(popped.front(), 0);
+    Run(1);  // 1.6 s: the clip has ended on its last sample, and so has the act
+    EXPECT_FLOAT_EQ(popped.back(), 1);
+    EXPECT_TRUE(clips->playing().empty());
+    EXPECT_EQ(act->partsRunning, 0);
+    EXPECT_EQ(calls, 1);
+    int missing = 0;
+    for (const std::string& line : engine::Log::Lines(0, nullptr))
+        missing += line.find("Unassigned reference: Animation Clip at 1") != std::string::npos;
+    EXPECT_EQ(missing, 1);
+}
+
+TEST_F(AnimTest, AClipTrackWithoutAClipPlayerIsReportedAndTheRestRuns) {
+    auto* act = Add<GameAct>(Object("act"));
+    int calls = 0;
+    act->animations = {{"pop", 0}};
+    act->functions = {{[&calls] { ++calls; }, 0.1f, nullptr}};
+    act->StartAct();
+    EXPECT_EQ(act->partsRunning, 1);
+    Run(0.2);
+    EXPECT_EQ(calls, 1);
+    int missing = 0;
+    for (const std::string& line : engine::Log::Lines(0, nullptr))
+        missing += line.find("Unassigned reference: Animation Component") != std::string::npos;
+    EXPECT_EQ(missing, 1);
+}
+
+TEST_F(AnimTest, AClipPlayerReplacesTheRunningClipAndRefusesAnUnknownName) {
+    auto* clips = Add<ClipPlayer>(Object("clips"));
+    std::string last;
+    clips->clips = {{"a", 1.f, [&last](float) { last = "a"; }}, {"b", 1.f, [&last](float) { last = "b"; }}};
+    ASSERT_TRUE(clips->Play("a"));
+    Run(0.3);
+    ASSERT_TRUE(clips->Play("b"));
+    Run(0.3);
+    EXPECT_EQ(last, "b");
+    EXPECT_EQ(clips->playing(), "b");
+    EXPECT_FALSE(clips->Play("c"));
+    EXPECT_EQ(clips->playing(), "b");
+    clips->Stop();
+    last.clear();
+    Run(0.3);
+    EXPECT_TRUE(last.empty());
 }
 
 TEST_F(AnimTest, AHiddenActDoesNotStart) {

@@ -39,5 +39,20 @@ TEST_F(PaymentSettingsTest, AnUnknownPayerIsRefused) {
     EXPECT_NE(error.find("sandbox_payer"), std::string::npos) << error;
 }
 
+TEST_F(PaymentSettingsTest, ThePendingWaitReachesThePaymentLayerWithinItsRange) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(ParseSettings("[payment]\npending_after_seconds = 600\n", "t.toml", s, &error)) << error;
+    Settings::SetCurrent(s);
+    EXPECT_EQ(device::PaymentGateway::configuration().pendingAfterSeconds, 600);
+    for (const char* bad : {"5", "100000", "\"long\""}) {
+        Settings refused;
+        EXPECT_FALSE(ParseSettings(std::string("[payment]\npending_after_seconds = ") + bad + "\n", "t.toml", refused,
+                                   &error))
+            << bad;
+        EXPECT_NE(error.find("pending_after_seconds"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "ui/anim/GroupAlphaAnimator.h"
 #include "ui/anim/TransformAnimator1.h"
+#include "ui/anim/uAnimatorEditorPlayer.h"
 #include "ui/anim/uAnimatorGroup.h"
 #include "ui/anim/uAnimatorPlayer.h"
 
@@ -53,6 +54,27 @@ TEST_F(AnimatorPlayerTest, DoubleSpeedEndsHalfwayThroughTheDuration) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(AnimatorPlayerTest, AScrubHandleAppliesOnlyAChangedValueAndLeavesThePlayerAlone) {
+    engine.BeginBuild();
+    auto* scrub = object->AddComponent<uAnimatorEditorPlayer>();
+    engine.EndBuild();
+    scrub->value = 0.25f;
+    engine.Step(kFrame);
+    EXPECT_FLOAT_EQ(probe->value(), 0.25f);
+    const std::size_t applied = probe->seen.size();
+    engine.Step(kFrame);
+    EXPECT_EQ(probe->seen.size(), applied);
+    // The player runs the animator on its own while the handle stays where it is.
+    player->duration = 1;
+    player->Play();
+    engine.Advance(0.5, kFrame);
+    EXPECT_GT(probe->value(), 0.4f);
+    scrub->value = 0.1f;
+    player->Stop();
+    engine.Step(kFrame);
+    EXPECT_FLOAT_EQ(probe->value(), 0.1f);
 }
 
 TEST_F(AnimatorPlayerTest, PlayWhileRunningStartsOverWithOneRun) {

@@ -208,6 +208,18 @@ TEST_F(DepositManagerTest, TheOutcomeIsRelayedAndAnAcceptedOneRefreshesTheRecord
     EXPECT_EQ(toastText->text, "Money added to your wallet.");
 }
 
+TEST_F(DepositManagerTest, AnOrderStillOpenAtTheGatewayIsShownAsPendingAndNotReported) {
+    const size_t deposits = CountExtensions("Deposit");
+    deposit_->OnDeposit(R"({"status":false,"orderId":"DEP9","message":"PENDING"})");
+    ASSERT_TRUE(Popup::IsShowing());
+    EXPECT_EQ(Popup::current.title, "Payment pending");
+    EXPECT_EQ(Popup::current.msg,
+              "Your payment is still pending. The money will be added to your wallet as soon as the payment is "
+              "confirmed.");
+    SyncWithPeer();
+    EXPECT_EQ(CountExtensions("Deposit"), deposits);
+}
+
 TEST_F(DepositManagerTest, StoreObjectsShowOnlyInTheVirtualStore) {
     const std::pair<StoreType, bool> cases[] = {{StoreType::REAL, false}, {StoreType::VIRTUAL, true}};
     for (const auto& [type, shown] : cases) {

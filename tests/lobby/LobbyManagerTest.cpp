@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "core/ServerLink.h"
 #include "lobby/LobbyManager.h"
+#include "platform/device/Display.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/ui/Button.h"
@@ -252,6 +253,50 @@ INSTANTIATE_TEST_SUITE_P(Users, InternalUserTest,
                          testing::Values(InternalCase{"Player", false, false}, InternalCase{"TestOnly", true, false},
                                          InternalCase{"AdminOnly", false, true}, InternalCase{"Both", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LobbyManagerTest, ABannerWhoseDownloadFailedIsAskedForAgainWithTheNextUserDetails) {
+    LogIn();
+    OpenLobby();
+    ASSERT_TRUE(StepUntil([] { return engine::Web::Instance().runningCount() == 0; }));
+    // The web host is away (nothing listens on port 1) when the first details arrive.
+    app::Settings away = app::Settings::Current();
+    const std::string webHost = away.webHost;
+    away.webHost = "http://127.0.0.1:1";
+    app::Settings::SetCurrent(away);
+    ShowUserDetails(UserRecord{});
+    ASSERT_TRUE(StepUntil([] { return engine::Web::Instance().runningCount() == 0; }));
+    // The downloads' routines hear of the failure on the frame after.
+    engine.Step(kFrame);
+    EXPECT_FALSE(Object("lobbyBanner")->activeSelf());
+    EXPECT_FALSE(Object("leaderboardBanner")->activeSelf());
+
+    // Back again: the details that follow a reconnection bring both banners.
+    away.webHost = webHost;
+    app::Settings::SetCurrent(away);
+    ShowUserDetails(UserRecord{});
+    ASSERT_TRUE(StepUntil([&] { return Object("lobbyBanner")->activeSelf(); }));
+    ASSERT_TRUE(StepUntil([&] { return Object("leaderboardBanner")->activeSelf(); }));
+    EXPECT_FALSE(Get<engine::Image>("lobbyBanner")->sprite.empty());
+
+    // A banner that is shown is not fetched again.
+    ShowUserDetails(UserRecord{});
+    EXPECT_EQ(engine::Web::Instance().runningCount(), 0u);
+}
+
+TEST_F(LobbyManagerTest, TheScreenKeepsClearOfTheDisplaysNotch) {
+    const engine::Vec2 screen = device::Display::ScreenSize();
+    // A phone with a cut-out at the top: the top 64 units are not safe.
+    device::Display::SetSafeArea(engine::Rect{0, 0, screen.x, screen.y - 64});
+    LogIn();
+    OpenLobby();
+    engine::GameObject* canvas = Object("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->rect().anchorMin, (engine::Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(canvas->rect().anchorMax.y, (screen.y - 64) / screen.y);
+    device::Display::SetSafeArea(std::nullopt);
+    engine.Step(kFrame);
+    EXPECT_EQ(canvas->rect().anchorMax, (engine::Vec2{1, 1}));
+}
 
 TEST_F(LobbyManagerTest, LogoutClearsTheWholeStoreAndLoadsTheSignInScene) {
     auto& store = engine::KeyValueStore::Instance();

@@ -40,6 +40,12 @@ TEST_P(LocalSeatingTest, SeatsTheChosenCountWithTheChosenColourFirst) {
         EXPECT_EQ(Seated(i)->nickName(), UserStats::locaPlayerNames[i]);
         EXPECT_EQ(Seated(i)->playerType, PlayerType::Player);
         EXPECT_TRUE(Seated(i)->tokens[0]->gameObject()->activeInHierarchy());
+        // No turn can be missed on one device, so the panels carry no missed-turn marks.
+        engine::GameObject* panel = Seated(i)->profile->gameObject();
+        ASSERT_TRUE(panel->activeInHierarchy());
+        for (const auto& child : panel->children())
+            EXPECT_FALSE(child->name().starts_with("missObject") || child->name().starts_with("crossObject"))
+                << child->name();
     }
     // Seats left out show no tokens and no dice.
     for (int s = 0; s < 4; ++s) {
@@ -88,7 +94,7 @@ struct WholeGameCase {
 
 class WholeComputerGameTest : public LocalTest, public testing::WithParamInterface<WholeGameCase> {};
 
-TEST_P(WholeComputerGameTest, EndsWithTheResultInFinishingOrderAndLeadsBackToTheLobby) {
+TEST_P(WholeComputerGameTest, ShowsTheResultAtItsFinishAndLeadsBackToTheLobby) {
     const WholeGameCase& c = GetParam();
     UserStats::totalPlayer = c.count;
     UserStats::tokenColor = c.colour;
@@ -137,13 +143,15 @@ TEST_P(WholeComputerGameTest, EndsWithTheResultInFinishingOrderAndLeadsBackToThe
     }
     GameController::OnPlayerWin.RemoveListener(winListener);
     ASSERT_TRUE(Shown("winPopup"));
-    EXPECT_TRUE(controller()->isGameOver);
     EXPECT_GT(personRolls, 5);
     EXPECT_GT(choices, 0) << "the person never had to choose between tokens";
     for (std::size_t i = 1; i < seats; ++i) EXPECT_GT(furthest[i], 0) << "computer " << i << " never moved";
 
-    // Every seat but one finished, in order; the result lists them so.
-    ASSERT_EQ(finishes.size(), seats - 1);
+    // The result comes at the first finish of a two- or three-player game and at the third of a
+    // four-player game; finishing places run 1, 2, ... in order.
+    const std::size_t resultAfter = c.count == TotalPlayer::FOUR ? 3 : 1;
+    ASSERT_EQ(finishes.size(), resultAfter);
+    EXPECT_EQ(controller()->isGameOver, resultAfter == seats - 1);
     for (std::size_t k = 0; k < finishes.size(); ++k) {
         EXPECT_EQ(finishes[k].second, static_cast<int>(k) + 1);
         Player* finisher = nullptr;
@@ -152,17 +160,26 @@ TEST_P(WholeComputerGameTest, EndsWithTheResultInFinishingOrderAndLeadsBackToThe
         ASSERT_NE(finisher, nullptr) << finishes[k].first;
         EXPECT_EQ(finisher->totalHomeCount, 4);
         EXPECT_EQ(finisher->rank, static_cast<int>(k) + 1);
-        engine::GameObject* row = Find("rowTemplate (" + std::to_string(k + 1) + ")");
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->Find("usernameText")->GetComponent<engine::Text>()->text, finisher->nickName());
     }
-    EXPECT_EQ(Find("rowTemplate (" + std::to_string(seats) + ")"), nullptr);
+    // One row per finisher, in the seats' order, each showing its own place.
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < seats; ++i) {
+        if (!Seated(i)->isWinner()) continue;
+        engine::GameObject* item = Find("rowTemplate (" + std::to_string(++row) + ")");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Find("usernameText")->GetComponent<engine::Text>()->text, Seated(i)->nickName());
+        EXPECT_EQ(item->GetComponent<WinnerItemList>()->winPlaceText->text, std::to_string(Seated(i)->rank));
+    }
+    EXPECT_EQ(row, resultAfter);
+    EXPECT_EQ(Find("rowTemplate (" + std::to_string(resultAfter + 1) + ")"), nullptr);
 
-    // No turn starts once the game is over.
-    std::vector<bool> inTurn;
-    for (std::size_t i = 0; i < seats; ++i) inTurn.push_back(Seated(i)->isMyturn);
-    Run(30);
-    for (std::size_t i = 0; i < seats; ++i) EXPECT_EQ(Seated(i)->isMyturn, inTurn[i]);
+    if (controller()->isGameOver) {
+        // No turn starts once the game is over.
+        std::vector<bool> inTurn;
+        for (std::size_t i = 0; i < seats; ++i) inTurn.push_back(Seated(i)->isMyturn);
+        Run(30);
+        for (std::size_t i = 0; i < seats; ++i) EXPECT_EQ(Seated(i)->isMyturn, inTurn[i]);
+    }
     ASSERT_TRUE(Tap("menuButton"));
     engine.Step(local_test::kFrame);
     engine.Step(local_test::kFrame);
@@ -195,24 +212,48 @@ TEST_F(ComputerGameTest, LeavingMidGameAsksFirstAndThenReturnsToTheLobby) {
 
 namespace {
 
-TEST_F(FriendsGameTest, AThreePlayerGameShowsItsResultWhenTheSecondPlayerFinishes) {
+TEST_F(FriendsGameTest, AThreePlayerGameShowsItsResultAtTheFirstFinish) {
     UserStats::totalPlayer = TotalPlayer::THREE;
     UserStats::locaPlayerNames = {"Ravi", "Meena", "Arjun", "Kavya"};
     Load("Main");
-    // Each finish as the rules see it: the mover's fourth token has come home.
-    Seated(1)->totalHomeCount = 4;
-    GameController::CheckPlayerOnSamePoint(Seated(1), -5, true);
-    Run(1);
-    EXPECT_FALSE(Shown("winPopup"));
-    EXPECT_FALSE(controller()->isGameOver);
+    // A finish as the rules see it: the mover's fourth token has come home.
     Seated(2)->totalHomeCount = 4;
     GameController::CheckPlayerOnSamePoint(Seated(2), -5, true);
     Run(1);
-    EXPECT_TRUE(controller()->isGameOver);
     ASSERT_TRUE(Shown("winPopup"));
-    EXPECT_EQ(Find("rowTemplate (1)")->Find("usernameText")->GetComponent<engine::Text>()->text, "Meena");
-    EXPECT_EQ(Find("rowTemplate (2)")->Find("usernameText")->GetComponent<engine::Text>()->text, "Arjun");
-    EXPECT_EQ(Find("rowTemplate (3)"), nullptr);
+    EXPECT_FALSE(controller()->isGameOver);
+    EXPECT_EQ(Find("rowTemplate (1)")->Find("usernameText")->GetComponent<engine::Text>()->text, "Arjun");
+    EXPECT_EQ(Find("rowTemplate (2)"), nullptr);
+    // A later finish adds no rows to the result already shown.
+    Seated(1)->totalHomeCount = 4;
+    GameController::CheckPlayerOnSamePoint(Seated(1), -5, true);
+    Run(1);
+    EXPECT_TRUE(controller()->isGameOver);
+    EXPECT_EQ(Find("rowTemplate (2)"), nullptr);
+}
+
+TEST_F(FriendsGameTest, AFourPlayerGameShowsItsResultAtTheThirdFinishWithRowsInSeatOrder) {
+    UserStats::totalPlayer = TotalPlayer::FOUR;
+    UserStats::locaPlayerNames = {"Ravi", "Meena", "Arjun", "Kavya"};
+    Load("Main");
+    // Seats 3, 1 and 2 finish in that order.
+    for (int seat : {3, 1}) {
+        Seated(seat)->totalHomeCount = 4;
+        GameController::CheckPlayerOnSamePoint(Seated(seat), -5, true);
+        Run(1);
+        EXPECT_FALSE(Shown("winPopup")) << seat;
+    }
+    Seated(2)->totalHomeCount = 4;
+    GameController::CheckPlayerOnSamePoint(Seated(2), -5, true);
+    Run(1);
+    ASSERT_TRUE(Shown("winPopup"));
+    const std::vector<std::pair<std::string, std::string>> rows = {{"Meena", "2"}, {"Arjun", "3"}, {"Kavya", "1"}};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        engine::GameObject* row = Find("rowTemplate (" + std::to_string(k + 1) + ")");
+        ASSERT_NE(row, nullptr) << k;
+        EXPECT_EQ(row->Find("usernameText")->GetComponent<engine::Text>()->text, rows[k].first);
+        EXPECT_EQ(row->GetComponent<WinnerItemList>()->winPlaceText->text, rows[k].second);
+    }
 }
 
 }  // namespace

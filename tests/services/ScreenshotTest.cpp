@@ -3,12 +3,18 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
+#include "services/SavePictureButton.h"
 #include "services/Screenshot.h"
+#include "services/Toast.h"
 
 namespace {
 
@@ -28,6 +34,50 @@ TEST(ScreenshotFolderTest, KeepsThePartsBeforeAndroid) {
          }) {
         EXPECT_EQ(Screenshot::SaveFolderFor(c.dataPath), c.folder) << c.dataPath;
     }
+}
+
+// Restores an environment variable at the end of a test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ScreenshotFolderTest, ADesktopSavesInTheUsersPicturesFolderNeverAtTheRoot) {
+    struct Case {
+        const char* dataPath;
+        const char* pictures;  // $XDG_PICTURES_DIR
+        const char* home;      // $HOME
+        std::string folder;
+    };
+    const std::string previous = engine::Application::persistentDataPath();
+    for (const Case& c : {
+             Case{"/home/asha/.local/share/ludo", nullptr, "/home/asha", "/home/asha/Pictures/Glimwarden"},
+             Case{"/home/asha/.local/share/ludo", "/home/asha/Bilder", "/home/asha", "/home/asha/Bilder/Glimwarden"},
+             Case{"/srv/ludo", nullptr, nullptr, "/srv/ludo/Glimwarden"},
+             Case{"/storage/emulated/0/Android/data/x/files", "/ignored", "/ignored", "/storage/emulated/0/Glimwarden"},
+         }) {
+        ScopedEnv pictures("XDG_PICTURES_DIR", c.pictures);
+        ScopedEnv home("HOME", c.home);
+        engine::Application::SetPersistentDataPath(c.dataPath);
+        EXPECT_EQ(Screenshot::saveLocation(), c.folder) << c.dataPath;
+    }
+    engine::Application::SetPersistentDataPath(previous);
 }
 
 TEST(ScreenshotFolderTest, FileNameCarriesTheLocalTime) {
@@ -89,6 +139,35 @@ TEST_F(ScreenshotTest, EnablingTakesOneSecondLater) {
     EXPECT_EQ(Count(root_ + "/Pictures/Glimwarden"), 0);
     engine.Advance(0.2);
     EXPECT_EQ(Count(root_ + "/Pictures/Glimwarden"), 1);
+}
+
+TEST_F(ScreenshotTest, TheSavePictureButtonSavesOneCaptureAndSaysSo) {
+    engine.BeginBuild();
+    engine::GameObject* toasts = engine.CreateObject("Toasts");
+    engine::GameObject* toastTemplate = engine.CreateObject("Toast", toasts);
+    auto* toastText = toastTemplate->AddComponent<engine::Text>();
+    toastTemplate->SetActive(false);
+    toasts->AddComponent<Toast>()->msgText = toastText;
+    engine::GameObject* o = engine.CreateObject("savePictureButton");
+    auto* button = o->AddComponent<engine::Button>();
+    engine::GameObject* shot = engine.CreateObject("screenshot", o);
+    shot->SetActive(false);
+    shot->AddComponent<Screenshot>();
+    auto* saver = o->AddComponent<SavePictureButton>();
+    saver->button = button;
+    saver->screenshot = shot;
+    engine.EndBuild();
+    engine.Advance(2);
+    EXPECT_EQ(Count(root_ + "/Pictures/Glimwarden"), 0);  // building it takes no picture
+
+    button->onClick.Invoke();
+    button->onClick.Invoke();  // a second tap while the first capture is on its way adds nothing
+    engine.Advance(1.2);
+    EXPECT_EQ(Count(root_ + "/Pictures/Glimwarden"), 1);
+    engine::GameObject* shown = engine.FindObject("Toast (1)", true);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetComponent<engine::Text>()->text, "Picture saved");
+    EXPECT_EQ(engine.FindObject("Toast (2)", true), nullptr);
 }
 
 }  // namespace

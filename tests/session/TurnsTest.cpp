@@ -74,11 +74,22 @@ INSTANTIATE_TEST_SUITE_P(Counters, TurnRingTest,
                                          RingCase{20, 0.69f, {1, 0.92156863f, 0.015686275f, 1}},
                                          RingCase{11, 0.379f, {1, 0, 0, 1}}));
 
-TEST_F(TurnsTest, TheLastSecondOfATurnTakesTheTapsOffEveryToken) {
-    for (Tokens* token : Seat(2)->tokens) token->MakeInteractable(true);
-    Push("TurnStatus", Turn("bob", 0.5, false));
+TEST_F(TurnsTest, TheLastSecondOfATurnTakesTheTapsAndTheHighlightsOffEveryToken) {
+    // The local player's two playable tokens are highlighted, as after a roll with a choice.
+    Push("TurnStatus", Turn(kLocal, 3, false));
+    for (int t : {0, 1}) {
+        Tokens* token = Seat(0)->tokens[t];
+        token->MakeInteractable(true);
+        token->tokenIndicator->SetActive(true);
+        token->gameObject()->SetLocalScale({1, 1, 1});
+    }
+    Push("TurnStatus", Turn(kLocal, 0.5, false));
     for (int s : {0, 2})
-        for (Tokens* token : Seat(s)->tokens) EXPECT_FALSE(token->tokenButton->interactable);
+        for (Tokens* token : Seat(s)->tokens) {
+            EXPECT_FALSE(token->tokenButton->interactable);
+            EXPECT_FALSE(token->tokenIndicator->activeSelf());
+            EXPECT_EQ(token->gameObject()->localScale(), token->baseValue);
+        }
 }
 
 TEST_F(TurnsTest, ADiceResultAnimatesTheRollersPanel) {

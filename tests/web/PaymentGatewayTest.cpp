@@ -96,6 +96,22 @@ TEST_F(PaymentGatewayTest, AnOutcomeWithoutAReceiverWaitsForTheNextOne) {
     EXPECT_EQ(nlohmann::json::parse(*outcome)["status"], true);
 }
 
+TEST_F(PaymentGatewayTest, ACheckoutLeftOpenEndsAsPendingAndIsNoLongerAsked) {
+    Configure(Payer::Ask);
+    PaymentGateway::Config config = PaymentGateway::configuration();
+    config.pendingAfterSeconds = 1;
+    PaymentGateway::Configure(config);
+    Pay("DEP1", sessions_[0]);
+    // Nobody pays on the checkout page, so the order stays open.
+    const std::optional<std::string> outcome = Outcome();
+    ASSERT_TRUE(outcome);
+    const nlohmann::json j = nlohmann::json::parse(*outcome);
+    EXPECT_EQ(j["status"], false);
+    EXPECT_EQ(j["orderId"], "DEP1");
+    EXPECT_EQ(j["message"], PaymentGateway::kPendingMessage);
+    EXPECT_FALSE(PaymentGateway::running());
+}
+
 TEST_F(PaymentGatewayTest, AGatewayOutOfReachGivesAnEmptyOutcome) {
     Configure(Payer::Success, "http://127.0.0.1:1/pg");
     Pay("DEP1", sessions_[0]);

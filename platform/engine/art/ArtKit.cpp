@@ -33,7 +33,7 @@ void RegisterArtKit(Sprites& sprites) {
     } icons[] = {{"icon_back", Icon::Back},   {"icon_settings", Icon::Settings}, {"icon_sound", Icon::Sound},
                  {"icon_music", Icon::Music}, {"icon_wallet", Icon::Wallet},     {"icon_home", Icon::Home},
                  {"icon_chat", Icon::Chat},   {"icon_info", Icon::Info},         {"icon_close", Icon::Close},
-                 {"icon_check", Icon::Check}};
+                 {"icon_check", Icon::Check}, {"icon_camera", Icon::Camera}};
     for (const auto& i : icons) sprites.Register(i.name, [icon = i.icon] { return MakeIcon(icon, 96); });
     for (int level = 0; level <= 4; ++level)
         sprites.Register("signal_" + std::to_string(level), [level] { return MakeSignal(level, 64); });

@@ -44,7 +44,7 @@ PixelImage MakeLobbyBackground(int width, int height);
 PixelImage MakeGameBackground(int width, int height);
 
 // Icons.cpp: white icons (tinted by the draw command's colour).
-enum class Icon { Back, Settings, Sound, Music, Wallet, Home, Chat, Info, Close, Check };
+enum class Icon { Back, Settings, Sound, Music, Wallet, Home, Chat, Info, Close, Check, Camera };
 PixelImage MakeIcon(Icon icon, int size);
 
 // Logo.cpp: the game's logo, "LUDO" in the board colours with a die.

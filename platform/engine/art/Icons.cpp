@@ -62,6 +62,13 @@ float Bubble(Vec2 p) {
     return d;
 }
 
+float Camera(Vec2 p) {
+    float d = SdBox(p, {0.5f, 0.58f}, {0.38f, 0.25f}, 0.07f);
+    d = Union(d, SdBox(p, {0.38f, 0.3f}, {0.12f, 0.06f}, 0.03f));
+    d = Subtract(d, SdCircle(p, {0.5f, 0.58f}, 0.17f));
+    return Union(d, SdCircle(p, {0.5f, 0.58f}, 0.1f));
+}
+
 float InfoMark(Vec2 p) {
     float d = SdCircle(p, {0.5f, 0.5f}, 0.4f);
     d = Subtract(d, SdCircle(p, {0.5f, 0.3f}, 0.06f));
@@ -88,6 +95,8 @@ float Shape(Icon icon, Vec2 p) {
             return Bubble(p);
         case Icon::Info:
             return InfoMark(p);
+        case Icon::Camera:
+            return Camera(p);
         case Icon::Close:
             return Union(SdSegment(p, {0.27f, 0.27f}, {0.73f, 0.73f}, kStroke * 1.1f),
                          SdSegment(p, {0.73f, 0.27f}, {0.27f, 0.73f}, kStroke * 1.1f));

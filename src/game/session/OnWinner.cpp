@@ -158,22 +158,15 @@ engine::Routine OnWinner::LeaveAfterResult() {
 }
 
 void OnWinner::OnPlayerWin(const std::string& /*userName*/, int /*winnerCount*/, TokenColor /*color*/) {
-    // The result shows when every seat taking part but one has finished (two, three or four seats).
+    // The result shows at the first finish of a two- or three-player game, and at the third of a
+    // four-player game; the rows follow the seats, each with its finishing place.
     int winners = 0;
-    int seated = 0;
-    for (Player* p : players) {
-        if (!p || p->username().empty()) continue;
-        ++seated;
-        if (p->isWinner()) ++winners;
-    }
-    if (seated < 2 || winners != seated - 1) return;
-    // Rows in finishing order, whatever the seats' order.
-    std::vector<Player*> finishers;
     for (Player* p : players)
-        if (p && !p->username().empty() && p->isWinner()) finishers.push_back(p);
-    std::stable_sort(finishers.begin(), finishers.end(),
-                     [](const Player* a, const Player* b) { return a->rank < b->rank; });
-    for (Player* p : finishers) {
+        if (p && p->isWinner()) ++winners;
+    const int needed = UserStats::totalPlayer == TotalPlayer::FOUR ? 3 : 1;
+    if (winners != needed) return;
+    for (Player* p : players) {
+        if (!p || p->username().empty() || !p->isWinner()) continue;
         if (WinnerItemList* item = MakeRow()) {
             item->SetUsername(p->nickName());
             item->SetWinPlace(p->rank);

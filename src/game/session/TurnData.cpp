@@ -47,10 +47,9 @@ void TurnData::OnDisable() { listener_.Reset(); }
 void TurnData::OnTurnLoaded() {
     InfoData* info = InfoData::instance();
     if (LoadPlayerTurn::turnCounter < 1 && info) {
+        // No token may be chosen any more: none stays tappable, and none keeps its highlight.
         for (const LoadPlayer& seat : info->players)
-            if (seat.player)
-                for (Tokens* token : seat.player->tokens)
-                    if (token) token->MakeInteractable(false);
+            if (seat.player) seat.player->DisableToken();
     }
     const std::string& name = LoadPlayerTurn::playerName;
     if (name != currentPlayerTurn) {

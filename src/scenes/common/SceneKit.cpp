@@ -10,7 +10,10 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "services/LoadingIndicator.h"
+#include "services/NotchHandler.h"
 #include "services/Popup.h"
+#include "services/SavePictureButton.h"
+#include "services/Screenshot.h"
 #include "services/Toast.h"
 #include "ui/panels/Panel.h"
 
@@ -152,6 +155,8 @@ Dialogs AddDialogs(GameObject* canvas) {
 GameObject* MakeCanvas(const std::string& name, const std::string& backgroundSprite) {
     GameObject* canvas = engine::NewObject(name);
     canvas->Stretch();
+    // Every screen keeps clear of a display's notch and rounded corners.
+    canvas->AddComponent<NotchHandler>();
     if (!backgroundSprite.empty()) {
         engine::Image* bg = MakeImage(canvas, "background", backgroundSprite);
         Stretch(bg->gameObject());
@@ -303,6 +308,18 @@ engine::Button* IconButton(engine::GameObject* parent, const std::string& name, 
     auto* button = o->AddComponent<engine::Button>();
     button->targetGraphic = disc;
     Picture(o, "icon", icon, {0, 0}, {40, 40});
+    return button;
+}
+
+engine::Button* SavePictureButton(engine::GameObject* parent, engine::Vec2 position) {
+    engine::Button* button = IconButton(parent, "savePictureButton", "icon_camera", position);
+    // Hidden before its Screenshot is added, so that building the scene takes no picture.
+    engine::GameObject* shot = engine::NewObject("screenshot", button->gameObject());
+    shot->SetActive(false);
+    shot->AddComponent<Screenshot>();
+    auto* saver = button->gameObject()->AddComponent<::SavePictureButton>();
+    saver->button = button;
+    saver->screenshot = shot;
     return button;
 }
 

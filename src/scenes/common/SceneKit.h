@@ -124,6 +124,8 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name, cons
 // A round 68 x 68 button: a dark disc behind a white 40 x 40 icon ("icon").
 engine::Button* IconButton(engine::GameObject* parent, const std::string& name, const std::string& icon,
                            engine::Vec2 position);
+// A round camera button that saves a picture of the screen (the result of a game, say) and says so.
+engine::Button* SavePictureButton(engine::GameObject* parent, engine::Vec2 position);
 // The round "closeButton" with the close icon; it closes `panel` when one is given.
 engine::Button* CloseButton(engine::GameObject* parent, Panel* panel, engine::Vec2 position);
 // A closed Panel over the whole screen: a dim veil ("veil") that takes the taps, a solid backing

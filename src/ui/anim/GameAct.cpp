@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/AudioSource.h"
+#include "ui/anim/ClipPlayer.h"
 
 GameAct::GameAct(const GameAct& other)
     : Component(other),
@@ -12,12 +13,15 @@ GameAct::GameAct(const GameAct& other)
       startOnEnable(other.startOnEnable),
       functions(other.functions),
       objectStates(other.objectStates),
+      animations(other.animations),
+      animationComp(other.animationComp),
       sounds(other.sounds),
       audioSource(other.audioSource) {}
 
 void GameAct::VisitRefs(const engine::RefVisitor& v) {
     for (FunctionStep& s : functions) v(s.reqActiveGo);
     for (ObjectStateStep& s : objectStates) v(s.targetObject);
+    v(animationComp);
     v(audioSource);
 }
 
@@ -31,11 +35,15 @@ void GameAct::StartAct() {
     // Counted before any track starts, so that a track that ends at once does not end the act.
     const bool runFunctions = !functions.empty();
     const bool runStates = !objectStates.empty();
+    const bool runAnimations = !animations.empty() && animationComp;
     const bool runSounds = !sounds.empty() && audioSource;
+    if (!animations.empty() && !animationComp) engine::Log::Error("Unassigned reference: Animation Component");
     if (!sounds.empty() && !audioSource) engine::Log::Error("Unassigned reference: Audio Source");
-    partsRunning = static_cast<int>(runFunctions) + static_cast<int>(runStates) + static_cast<int>(runSounds);
+    partsRunning = static_cast<int>(runFunctions) + static_cast<int>(runStates) + static_cast<int>(runAnimations) +
+                   static_cast<int>(runSounds);
     if (runFunctions) functionsRun_.Start(*this, RunFunctions());
     if (runStates) statesRun_.Start(*this, RunObjectStates());
+    if (runAnimations) animationsRun_.Start(*this, RunAnimations());
     if (runSounds) soundsRun_.Start(*this, RunSounds());
 }
 
@@ -43,6 +51,7 @@ void GameAct::StopAct() {
     if (partsRunning <= 0) return;
     functionsRun_.Stop(*this);
     statesRun_.Stop(*this);
+    animationsRun_.Stop(*this);
     soundsRun_.Stop(*this);
     if (audioSource) audioSource->Stop();
     partsRunning = 0;
@@ -78,6 +87,22 @@ engine::Routine GameAct::RunObjectStates() {
     PartEnded();
 }
 
+engine::Routine GameAct::RunAnimations() {
+    for (std::size_t i = 0; i < animations.size(); ++i) {
+        const AnimationStep s = animations[i];
+        if (s.delay > 0) co_await engine::WaitForSeconds(s.delay);
+        const ClipPlayer::Clip* clip = animationComp ? animationComp->GetClip(s.clip) : nullptr;
+        if (!clip) {
+            engine::Log::Error("Unassigned reference: Animation Clip at " + std::to_string(i));
+            continue;
+        }
+        const float length = clip->length;
+        animationComp->Play(s.clip);
+        if (length > 0) co_await engine::WaitForSeconds(length);
+    }
+    PartEnded();
+}
+
 engine::Routine GameAct::RunSounds() {
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         const SoundStep s = sounds[i];
@@ -92,9 +117,13 @@ engine::Routine GameAct::RunSounds() {
 }
 
 float GameAct::getRunningTime() const {
-    float f = 0, o = 0, s = 0;
+    float f = 0, o = 0, a = 0, s = 0;
     for (const FunctionStep& x : functions) f += x.delay;
     for (const ObjectStateStep& x : objectStates) o += x.delay;
+    for (const AnimationStep& x : animations) {
+        const ClipPlayer::Clip* clip = animationComp ? animationComp->GetClip(x.clip) : nullptr;
+        a += x.delay + (clip ? clip->length : 0.f);
+    }
     for (const SoundStep& x : sounds) s += x.delay;
-    return std::max({0.f, f, o, s});
+    return std::max({0.f, f, o, a, s});
 }

@@ -11,13 +11,15 @@ namespace engine {
 class AudioSource;
 class GameObject;
 }  // namespace engine
+class ClipPlayer;
 
 // A sequencer: tracks of timed steps that run side by side — calls, showing and hiding objects,
-// and sounds. Each step waits its delay, then acts; with `loop` the act starts again once its
-// last track has ended.
+// clips of a clip player and sounds. Each step waits its delay, then acts; a clip step also waits
+// the clip's length. With `loop` the act starts again once its last track has ended.
 //
 //     act->functions.push_back({[] { ... }, 0.5f, nullptr});
 //     act->objectStates.push_back({banner, true, 1.f});
+//     act->animations.push_back({"pop", 0.2f});   // needs act->animationComp
 //     act->StartAct();
 class GameAct : public engine::Component {
     LUDO_COMPONENT(GameAct)
@@ -30,6 +32,10 @@ class GameAct : public engine::Component {
     struct ObjectStateStep {
         engine::GameObject* targetObject = nullptr;
         bool state = true;
+        float delay = 0;
+    };
+    struct AnimationStep {
+        std::string clip;  // the name of a clip of `animationComp`
         float delay = 0;
     };
     struct SoundStep {
@@ -47,13 +53,15 @@ class GameAct : public engine::Component {
     int partsRunning = 0;
     std::vector<FunctionStep> functions;
     std::vector<ObjectStateStep> objectStates;
+    std::vector<AnimationStep> animations;
+    ClipPlayer* animationComp = nullptr;
     std::vector<SoundStep> sounds;
     engine::AudioSource* audioSource = nullptr;
 
     // Starts every non-empty track (stopping a running act first); nothing while hidden.
     void StartAct();
     void StopAct();
-    // Seconds the longest track takes.
+    // Seconds the longest track takes (a clip step counts its delay and its clip's length).
     float getRunningTime() const;
 
     void VisitRefs(const engine::RefVisitor& v) override;
@@ -65,10 +73,12 @@ class GameAct : public engine::Component {
   private:
     engine::Routine RunFunctions();
     engine::Routine RunObjectStates();
+    engine::Routine RunAnimations();
     engine::Routine RunSounds();
     void PartEnded();
 
     OwnedRoutine functionsRun_;
     OwnedRoutine statesRun_;
+    OwnedRoutine animationsRun_;
     OwnedRoutine soundsRun_;
 };
