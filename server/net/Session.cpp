@@ -124,6 +124,9 @@ void Session::Flush() {
             sending_.push_back(std::move(bytes));
         }
         queue_.clear();
+        if (queue_.capacity() > kMaxBuffersPerSend) {
+            std::vector<SharedBytes>().swap(queue_);
+        }
         closingNow = closing_;
     }
     if (aborted_) {
@@ -177,6 +180,9 @@ void Session::Flush() {
     }
     sending_.clear();
     sendingFirst_ = 0;
+    if (sending_.capacity() > kMaxBuffersPerSend) {
+        std::vector<SharedBytes>().swap(sending_);  // a backlog once does not keep its memory while idle
+    }
     if (closingNow && !shutdownSent_) {
         // Everything is out: tell the peer we are done; the reader cuts when it answers.
         shutdownSent_ = true;
