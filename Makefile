@@ -40,7 +40,7 @@ tsan: deps
 		-DCMAKE_CXX_FLAGS="-fsanitize=thread -DASIO_DISABLE_FENCED_BLOCK" -DCMAKE_C_FLAGS="-fsanitize=thread" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && LUDO_SERVER_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	@cd build-tsan && LUDO_SERVER_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan-suppressions.txt" \
 		ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 format:
