@@ -161,6 +161,7 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Integer("flush_microseconds", s.flushMicroseconds, 0, 2000);
     server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
     server.Text("data_dir", s.dataDir);
+    server.Text("key_file", s.keyFile);
 
     Reader rate = root.Sub("rate_limit");
     rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);
@@ -202,6 +203,11 @@ void ReadAll(const Reader& root, Settings& s) {
     if (s.paymentGateway != "sandbox" && s.paymentGateway != "none") {
         payment.Fail("gateway", "must be \"sandbox\" or \"none\"");
     }
+    payment.Bool("notifications", s.paymentNotifications);
+    payment.Text("notify_url", s.notifyUrl);
+    payment.Text("notify_secret", s.notifySecret);
+    payment.Integer("reconcile_seconds", s.reconcileSeconds, 0, 86400);
+    payment.Integer("order_expiry_minutes", s.orderExpiryMinutes, 1, 10080);
 
     ReadTables(root.Sub("tables"), s);
 
@@ -240,7 +246,10 @@ void ReadAll(const Reader& root, Settings& s) {
         });
     }
 
-    root.Sub("referral").Integer("bonus_paise", s.referralBonusPaise, 0, 100000000);
+    Reader referral = root.Sub("referral");
+    referral.Integer("bonus_paise", s.referralBonusPaise, 0, 100000000);
+    referral.Integer("joiner_bonus", s.joinerBonusPaise, 0, 100000000);
+    referral.Integer("window_days", s.referralWindowDays, 0, 3650);
     root.Sub("leaderboard").Integer("size", s.leaderboardSize, 1, 500);
     Reader notices = root.Sub("notices");
     if (notices.Has("operator")) {

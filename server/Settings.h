@@ -58,6 +58,7 @@ struct Settings {
     int threads = 0;            // threads that carry connections; 0: one per core
     int flushMicroseconds = 0;  // 0: queued frames go out at the end of the thread's turn
     std::string dataDir;
+    std::string keyFile;  // the key that seals identity and payout numbers; empty: DATA_DIR/ludo.key
 
     // [rate_limit]
     double messagesPerSecond = 40;
@@ -91,6 +92,11 @@ struct Settings {
 
     // [payment]: "sandbox" (the web side's sandbox gateway) or "none" (deposits refused)
     std::string paymentGateway = "sandbox";
+    bool paymentNotifications = true;  // the gateway POSTs its decisions to the web side's /pg/notify
+    std::string notifyUrl;             // where the sandbox sends them; empty: this server's own web port
+    std::string notifySecret;          // the notifications' HMAC key; empty: a random one for this run
+    int reconcileSeconds = 60;         // how often open orders are checked with the gateway; 0: never
+    int orderExpiryMinutes = 30;       // an order still unpaid this long fails
 
     // [tables]
     std::vector<TableSetting> tables[kTableModeCount];
@@ -113,6 +119,8 @@ struct Settings {
 
     // [referral], [leaderboard], [notices]
     int64_t referralBonusPaise = 1000;  // paid to the referrer once per referred account
+    int64_t joinerBonusPaise = 1000;    // paid once to the referred account itself, from the promotions purse
+    int referralWindowDays = 7;         // a code is taken only from an account younger than this
     int leaderboardSize = 50;           // players per ranking
     std::vector<OperatorNotice> operatorNotices;
 

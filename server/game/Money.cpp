@@ -1,9 +1,11 @@
 #include "server/game/Money.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "server/net/Log.h"
+#include "server/store/Community.h"
 
 namespace server::game {
 
@@ -36,7 +38,90 @@ bool CountGame(store::Store& store, int64_t account, bool won, bool pointsMode) 
     return stmt->Run().HasValue();
 }
 
+std::string RupeesText(int64_t paise) {
+    std::string text = "\u20B9" + std::to_string(paise / 100);
+    if (paise % 100 != 0) {
+        const int64_t part = paise % 100;
+        text += (part < 10 ? ".0" : ".") + std::to_string(part);
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string InterruptedRefundNotice(int64_t paise) {
+    return "Your entry fee of " + RupeesText(paise) + " for an interrupted game was refunded.";
+}
+
+int RefundInterruptedGames(store::Store& store, int64_t now) {
+    const std::string kinds = "('" + std::string(store::TxnKindName(TxnKind::GameEntry)) + "', '" +
+                              std::string(store::TxnKindName(TxnKind::GameWin)) + "', '" +
+                              std::string(store::TxnKindName(TxnKind::GameRefund)) + "')";
+    auto games = store.Db().Prepare(
+        "SELECT t.order_id, SUM(e.amount) FROM ledger_txns t JOIN ledger_entries e ON e.txn = t.id "
+        "JOIN ledger_accounts a ON a.id = e.ledger_account WHERE a.owner = 0 AND a.purse = 'pot' AND t.kind IN " +
+        kinds + " GROUP BY t.order_id HAVING SUM(e.amount) != 0");
+    if (!games) return -1;
+    std::vector<std::pair<std::string, int64_t>> open;
+    for (;;) {
+        auto row = games->Step();
+        if (!row) return -1;
+        if (!*row) break;
+        open.emplace_back(games->Text(0), games->Int(1));
+    }
+    int refunded = 0;
+    for (const auto& [gameId, pot] : open) {
+        auto legs = store.Db().Prepare(
+            "SELECT a.owner, a.purse, SUM(e.amount) FROM ledger_txns t JOIN ledger_entries e ON e.txn = t.id "
+            "JOIN ledger_accounts a ON a.id = e.ledger_account WHERE t.order_id = ?1 AND t.kind IN " +
+            kinds + " AND a.purse != 'pot' GROUP BY a.owner, a.purse");
+        if (!legs) return -1;
+        legs->Bind(1, gameId);
+        // Each owner's fee: what left its purses for this game and has not come back.
+        std::map<int64_t, std::vector<store::Leg>> back;
+        int64_t total = 0;
+        for (;;) {
+            auto row = legs->Step();
+            if (!row) return -1;
+            if (!*row) break;
+            const int64_t owner = legs->Int(0);
+            const std::string purse = legs->Text(1);
+            const int64_t net = legs->Int(2);
+            if (net >= 0) continue;
+            const Purse to = purse == store::PurseName(Purse::Deposit)    ? Purse::Deposit
+                             : purse == store::PurseName(Purse::Winnings) ? Purse::Winnings
+                                                                          : Purse::Commission;
+            back[owner].push_back({owner, to, -net});
+            total += -net;
+        }
+        if (total != pot) {
+            // Not the shape of fees waiting for a result: left for the operator rather than guessed at.
+            net::LogError("game " + gameId + " holds " + std::to_string(pot) + " paise in the pot but its fees sum to " +
+                          std::to_string(total) + "; not refunded");
+            continue;
+        }
+        store::Transaction txn(store.Db());
+        if (!txn.Began()) return -1;
+        bool ok = true;
+        for (const auto& [owner, purses] : back) {
+            int64_t paise = 0;
+            Movement m{TxnKind::GameRefund, owner, gameId, "interrupted", {}};
+            for (const store::Leg& leg : purses) {
+                m.legs.push_back(leg);
+                paise += leg.paise;
+            }
+            m.legs.push_back({kHouse, Purse::Pot, -paise});
+            ok = ok && Post(store, m, now);
+            if (ok && owner != kHouse) {
+                ok = store::AddNotice(store.Db(), owner, InterruptedRefundNotice(paise), now).HasValue();
+            }
+        }
+        if (!ok || !txn.Commit()) return -1;
+        net::LogInfo("game " + gameId + " was interrupted: " + std::to_string(pot) + " paise of fees refunded");
+        ++refunded;
+    }
+    return refunded;
+}
 
 std::vector<FeeOutcome> CollectFees(store::Store& store, const std::string& gameId,
                                     const std::vector<FeeCharge>& charges, int64_t now) {

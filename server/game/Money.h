@@ -25,4 +25,13 @@ bool PayOut(store::Store& store, const PayoutJob& job, int64_t now);
 // Gives paid fees back to the purses they came from. False when the store failed.
 bool Refund(store::Store& store, const RefundJob& job, int64_t now);
 
+// For a start after a crash: every game whose pot still holds money no longer runs, so each of its fees goes
+// back to the purses it came from (the house's bot stakes to the commission account), marked "interrupted"
+// in the ledger, with a notice to each refunded player — one transaction per game. Returns how many games
+// were refunded, or -1 when the store failed. Call before any table opens.
+int RefundInterruptedGames(store::Store& store, int64_t now);
+
+// "Your entry fee of ₹25 for an interrupted game was refunded."
+std::string InterruptedRefundNotice(int64_t paise);
+
 }  // namespace server::game

@@ -287,18 +287,43 @@ void Table::EndWait(Clock::time_point now) {
     const int bots = config_.botsActive ? FreeSeats() : 0;
     if (humans + bots < 2) return GiveUp(now);
     int botNumber = 0;
+    std::vector<std::string> people;
+    for (const auto& seat : seats_) {
+        if (seat->kind == Seat::Kind::kHuman) people.push_back(seat->nick);
+    }
+    const std::vector<std::string> botNames =
+        DistinctBotNames(settings_.botNames, static_cast<size_t>(std::max(bots, 0)),
+                         botRandom_.Below(static_cast<uint32_t>(std::max<size_t>(settings_.botNames.size(), 1))), people);
     for (int slot : slotOrder_) {
         Seat& seat = *seats_[slot];
         if (seat.kind != Seat::Kind::kEmpty || botNumber >= bots) continue;
         seat = Seat{};
         seat.kind = Seat::Kind::kBot;
         seat.name = "BOT" + std::to_string(slot);
-        const auto& names = settings_.botNames;
-        seat.nick = names[(botRandom_.Below(static_cast<uint32_t>(names.size())) + botNumber) % names.size()];
+        seat.nick = botNames[static_cast<size_t>(botNumber)];
         seat.avatar = static_cast<int>(botRandom_.Below(8));
         ++botNumber;
     }
     Start(now);
+}
+
+std::vector<std::string> DistinctBotNames(const std::vector<std::string>& names, size_t count, size_t first,
+                                          const std::vector<std::string>& taken) {
+    std::vector<std::string> picked;
+    std::vector<std::string> used = taken;
+    auto free = [&used](const std::string& name) { return std::find(used.begin(), used.end(), name) == used.end(); };
+    const std::vector<std::string> pool = names.empty() ? std::vector<std::string>{"Bot"} : names;
+    for (size_t round = 1; picked.size() < count; ++round) {
+        for (size_t i = 0; i < pool.size() && picked.size() < count; ++i) {
+            const std::string& base = pool[(first + i) % pool.size()];
+            const std::string name = round == 1 ? base : base + " " + std::to_string(round);
+            if (free(name)) {
+                picked.push_back(name);
+                used.push_back(name);
+            }
+        }
+    }
+    return picked;
 }
 
 void Table::GiveUp(Clock::time_point now) {

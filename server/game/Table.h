@@ -31,6 +31,12 @@ enum class TablePhase {
     kClosed,  // no game (gave up or failed); the room closes soon
 };
 
+// `count` names for a table's bots: from `names` in turn starting at `first`, none equal to another or to one
+// in `taken` (the people's nicknames at the table); when the list runs out, a name gets a number ("Robo
+// Raja 2").
+std::vector<std::string> DistinctBotNames(const std::vector<std::string>& names, size_t count, size_t first,
+                                          const std::vector<std::string>& taken);
+
 class Table {
   public:
     static constexpr int kSlots = ludo::rules::kSlotCount;

@@ -1,11 +1,17 @@
 #include "server/http/HttpServer.h"
 
+// GCC 12 takes the sized delete of an asio coroutine frame for a mismatch once it inlines the frame's
+// destruction; the allocation and the deallocation are both asio's own.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/read.hpp>
 #include <asio/read_until.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/streambuf.hpp>
 #include <asio/write.hpp>
+#include <cstdlib>
 #include <exception>
 #include <sstream>
 
@@ -39,8 +45,16 @@ const char* ReasonOf(int status) {
             return "Bad Request";
         case 404:
             return "Not Found";
+        case 401:
+            return "Unauthorized";
+        case 405:
+            return "Method Not Allowed";
         case 409:
             return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 503:
+            return "Service Unavailable";
     }
     return "Error";
 }
@@ -81,6 +95,29 @@ std::map<std::string, std::string> ParseQuery(std::string_view query) {
     return fields;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The header lines after the request line: names in lower case, values without the blanks around them.
+std::map<std::string, std::string> ParseHeaders(std::istream& head) {
+    std::map<std::string, std::string> headers;
+    std::string line;
+    std::getline(head, line);  // the rest of the request line
+    while (std::getline(head, line) && line != "\r" && !line.empty()) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        const size_t begin = value.find_first_not_of(" \t");
+        const size_t end = value.find_last_not_of(" \t\r");
+        headers[Lower(line.substr(0, colon))] = begin == std::string::npos ? "" : value.substr(begin, end - begin + 1);
+    }
+    return headers;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io) : io_(io), acceptor_(io) {}
@@ -93,6 +130,10 @@ void HttpServer::Add(const std::string& path, Resource resource) {
 
 void HttpServer::Handle(const std::string& path, Handler handler) { handlers_[path] = std::move(handler); }
 
+void HttpServer::HandleAsync(const std::string& path, AsyncHandler handler) {
+    asyncHandlers_[path] = std::move(handler);
+}
+
 // Kept out of the coroutine: GCC 12 misreads the frame's allocation when handlers run inside it.
 std::string HttpServer::AnswerTo(const std::string& method, const std::string& target) {
     const size_t question = target.find('?');
@@ -102,7 +143,10 @@ std::string HttpServer::AnswerTo(const std::string& method, const std::string& t
         return Response(405, "Method Not Allowed", "text/plain", "method not allowed\n", true);
     }
     if (auto handler = handlers_.find(path); handler != handlers_.end()) {
-        Request request{path, ParseQuery(question == std::string::npos ? "" : target.substr(question + 1))};
+        Request request;
+        request.path = path;
+        request.query = ParseQuery(question == std::string::npos ? "" : target.substr(question + 1));
+        request.method = method;
         Reply answer = handler->second(request);
         return Response(answer.status, ReasonOf(answer.status), answer.resource.contentType, answer.resource.body,
                         !isHead);
@@ -174,20 +218,54 @@ asio::awaitable<void> HttpServer::Serve(asio::ip::tcp::socket socket) {
             socket.close(ignored);
         }
     });
-    asio::streambuf buffer(kMaxRequestHead);
+    asio::streambuf buffer(kMaxRequestHead + kMaxRequestBody);
     auto [ec, n] = co_await asio::async_read_until(socket, buffer, "\r\n\r\n", net::kAsTuple);
     std::string reply;
-    if (ec) {
-        if (ec != asio::error::not_found) {
+    if (ec || n > kMaxRequestHead) {
+        if (!ec || ec == asio::error::not_found) {
+            reply = Response(431, "Request Header Fields Too Large", "text/plain", "too large\n", true);
+        } else {
             deadline.cancel();
             co_return;
         }
-        reply = Response(431, "Request Header Fields Too Large", "text/plain", "too large\n", true);
     } else {
         std::istream head(&buffer);
         std::string method, target, version;
         head >> method >> target >> version;
-        reply = AnswerTo(method, target);
+        const size_t question = target.find('?');
+        auto async = asyncHandlers_.find(target.substr(0, question));
+        if (async == asyncHandlers_.end()) {
+            reply = AnswerTo(method, target);
+        } else {
+            Request request;
+            request.path = async->first;
+            request.query = ParseQuery(question == std::string::npos ? "" : target.substr(question + 1));
+            request.method = method;
+            request.headers = ParseHeaders(head);
+            const std::string lengthText = request.headers.count("content-length") ? request.headers["content-length"] : "0";
+            const size_t length = lengthText.size() > 6 ? kMaxRequestBody + 1 : std::strtoul(lengthText.c_str(), nullptr, 10);
+            bool complete = true;
+            if (length > kMaxRequestBody) {
+                reply = Response(413, "Payload Too Large", "text/plain", "too large\n", true);
+                complete = false;
+            } else if (buffer.size() < length) {
+                auto [readError, read] =
+                    co_await asio::async_read(socket, buffer, asio::transfer_exactly(length - buffer.size()), net::kAsTuple);
+                complete = !readError;
+            }
+            if (complete) {
+                request.body.resize(length);
+                std::istream rest(&buffer);
+                rest.read(request.body.data(), static_cast<std::streamsize>(length));
+                const bool isHead = method == "HEAD";
+                Reply answer = co_await async->second(std::move(request));
+                reply = Response(answer.status, ReasonOf(answer.status), answer.resource.contentType,
+                                 answer.resource.body, !isHead);
+            } else if (reply.empty()) {
+                deadline.cancel();
+                co_return;
+            }
+        }
     }
     co_await asio::async_write(socket, asio::buffer(reply), net::kAsTuple);
     asio::error_code ignored;

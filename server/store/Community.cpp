@@ -94,9 +94,9 @@ BonusOutcome CollectDailyBonus(Store& store, int64_t account, const std::vector<
     return outcome;
 }
 
-DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, int64_t paise, int64_t now,
-                                std::string_view noticeText) {
-    if (paise <= 0) {
+DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, const ReferralPayment& payment, int64_t now) {
+    const int64_t paise = payment.referrerPaise;
+    if (paise <= 0 && payment.joinerPaise <= 0) {
         return false;
     }
     Database& db = store.Db();
@@ -118,11 +118,12 @@ DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, int64_t p
     }
     const int64_t referrer = who->Int(0);
     const std::string order = "referral-" + std::to_string(referredAccount);
-    auto paid = db.Prepare("SELECT 1 FROM ledger_txns WHERE kind = ?1 AND order_id = ?2");
+    // Either credit marks the referral paid.
+    auto paid = db.Prepare("SELECT 1 FROM ledger_txns WHERE (kind = ?1 AND order_id = ?2) OR order_id = ?3");
     if (!paid) {
         return gs::MakeUnexpected(paid.Error());
     }
-    paid->Bind(1, TxnKindName(TxnKind::Referral)).Bind(2, order);
+    paid->Bind(1, TxnKindName(TxnKind::Referral)).Bind(2, order).Bind(3, order + "-joined");
     auto before = paid->Step();
     if (!before) {
         return gs::MakeUnexpected(before.Error());
@@ -130,17 +131,36 @@ DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, int64_t p
     if (*before) {
         return false;
     }
-    Movement credit{TxnKind::Referral,
-                    referrer,
-                    order,
-                    "success",
-                    {Leg{0, Purse::Issued, -paise}, Leg{referrer, Purse::Deposit, paise}}};
-    if (!store.Money().Post(credit, now)) {
-        return gs::MakeUnexpected(Failure("posting a referral bonus failed"));
+    if (paise > 0) {
+        Movement credit{TxnKind::Referral,
+                        referrer,
+                        order,
+                        "success",
+                        {Leg{0, Purse::Issued, -paise}, Leg{referrer, Purse::Deposit, paise}}};
+        if (!store.Money().Post(credit, now)) {
+            return gs::MakeUnexpected(Failure("posting a referral bonus failed"));
+        }
+        if (!payment.referrerNotice.empty()) {
+            if (auto added = AddNotice(db, referrer, payment.referrerNotice, now); !added) {
+                return gs::MakeUnexpected(added.Error());
+            }
+        }
     }
-    if (!noticeText.empty()) {
-        if (auto added = AddNotice(db, referrer, noticeText, now); !added) {
-            return gs::MakeUnexpected(added.Error());
+    if (payment.joinerPaise > 0) {
+        // A sign-up bonus to the joiner (it is not earned by referring, so it ranks in no referral list).
+        Movement joined{TxnKind::SignUpBonus,
+                        referredAccount,
+                        order + "-joined",
+                        "success",
+                        {Leg{0, Purse::Promotions, -payment.joinerPaise},
+                         Leg{referredAccount, Purse::Deposit, payment.joinerPaise}}};
+        if (!store.Money().Post(joined, now)) {
+            return gs::MakeUnexpected(Failure("posting a joining bonus failed"));
+        }
+        if (!payment.joinerNotice.empty()) {
+            if (auto added = AddNotice(db, referredAccount, payment.joinerNotice, now); !added) {
+                return gs::MakeUnexpected(added.Error());
+            }
         }
     }
     if (auto committed = txn.Commit(); !committed) {

@@ -41,9 +41,15 @@ BonusOutcome CollectDailyBonus(Store& store, int64_t account, const std::vector<
                                int64_t todayStart, int64_t now, std::string_view noticeText);
 
 // Pays the referrer of `referredAccount` the referral bonus, once per referred account, with a notice to
-// the referrer. False when there is no referrer, it was paid before, or the amount is 0.
-DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, int64_t paise, int64_t now,
-                                std::string_view noticeText);
+// the referrer, and in the same transaction the joining bonus to the referred account itself (from the
+// house's promotions purse, with its own notice). False when there is no referrer or it was paid before.
+struct ReferralPayment {
+    int64_t referrerPaise = 0;
+    std::string referrerNotice;
+    int64_t joinerPaise = 0;
+    std::string joinerNotice;
+};
+DbResult<bool> PayReferralBonus(Store& store, int64_t referredAccount, const ReferralPayment& payment, int64_t now);
 
 struct Notice {
     int64_t id = 0;

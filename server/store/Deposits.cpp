@@ -1,5 +1,6 @@
 #include "server/store/Deposits.h"
 
+#include "server/store/Community.h"
 #include "server/store/Crypto.h"
 
 namespace server::store {
@@ -97,7 +98,7 @@ DbResult<std::optional<DepositOrder>> Deposits::Find(std::string_view orderId) {
 }
 
 DbResult<SettleOutcome> Deposits::Settle(std::string_view orderId, int64_t account, const GatewayVerdict& verdict,
-                                         int64_t now) {
+                                         int64_t now, std::string_view creditNotice, DepositStatus* settledAs) {
     Transaction txn(db_);
     if (!txn.Began()) {
         return gs::MakeUnexpected(txn.BeginError());
@@ -106,10 +107,13 @@ DbResult<SettleOutcome> Deposits::Settle(std::string_view orderId, int64_t accou
     if (!found) {
         return gs::MakeUnexpected(found.Error());
     }
-    if (!found->has_value() || (*found)->account != account) {
+    if (!found->has_value() || (account != 0 && (*found)->account != account)) {
         return SettleOutcome::NotFound;
     }
     const DepositOrder& order = **found;
+    if (settledAs != nullptr) {
+        *settledAs = order.status;
+    }
     if (order.status != DepositStatus::Created) {
         return SettleOutcome::AlreadySettled;
     }
@@ -133,15 +137,20 @@ DbResult<SettleOutcome> Deposits::Settle(std::string_view orderId, int64_t accou
     }
     if (next == DepositStatus::Paid) {
         Movement movement{TxnKind::Deposit,
-                          account,
+                          order.account,
                           order.orderId,
                           "success",
-                          {Leg{0, Purse::Gateway, -order.paise}, Leg{account, Purse::Deposit, order.paise}}};
+                          {Leg{0, Purse::Gateway, -order.paise}, Leg{order.account, Purse::Deposit, order.paise}}};
         auto posted = ledger_.Post(movement, now);
         if (!posted) {
             return gs::MakeUnexpected(Failed("the credit could not be posted"));
         }
         credit = *posted;
+        if (!creditNotice.empty()) {
+            if (auto added = AddNotice(db_, order.account, creditNotice, now); !added) {
+                return gs::MakeUnexpected(added.Error());
+            }
+        }
     }
     // The status condition makes the update a no-op for an order settled in the meantime.
     auto update = db_.Prepare(
@@ -160,12 +169,37 @@ DbResult<SettleOutcome> Deposits::Settle(std::string_view orderId, int64_t accou
     if (auto committed = txn.Commit(); !committed) {
         return gs::MakeUnexpected(committed.Error());
     }
+    if (settledAs != nullptr) {
+        *settledAs = next;
+    }
     return next == DepositStatus::Paid ? SettleOutcome::Credited : SettleOutcome::Closed;
+}
+
+DbResult<std::vector<DepositOrder>> Deposits::OpenOrders(int64_t account, int limit) {
+    auto stmt = db_.Prepare(std::string("SELECT ") + kColumns +
+                            " FROM deposit_orders WHERE status = 'created' AND (?1 = 0 OR account_id = ?1) "
+                            "ORDER BY created_at, id LIMIT ?2");
+    if (!stmt) {
+        return gs::MakeUnexpected(stmt.Error());
+    }
+    stmt->Bind(1, account).Bind(2, int64_t{limit});
+    std::vector<DepositOrder> orders;
+    while (true) {
+        auto row = stmt->Step();
+        if (!row) {
+            return gs::MakeUnexpected(row.Error());
+        }
+        if (!*row) {
+            break;
+        }
+        orders.push_back(ReadOrder(*stmt));
+    }
+    return orders;
 }
 
 DbResult<std::vector<DepositOrder>> Deposits::UnpaidOf(int64_t account, int limit) {
     auto stmt = db_.Prepare(std::string("SELECT ") + kColumns +
-                            " FROM deposit_orders WHERE account_id = ?1 AND status IN ('failed', 'cancelled') "
+                            " FROM deposit_orders WHERE account_id = ?1 AND status IN ('created', 'failed', 'cancelled') "
                             "ORDER BY id DESC LIMIT ?2");
     if (!stmt) {
         return gs::MakeUnexpected(stmt.Error());

@@ -57,10 +57,17 @@ class Deposits {
     DbResult<DepositOrder> Create(int64_t account, int64_t paise, std::string_view payType, int64_t now);
     DbResult<void> SetGatewayOrder(std::string_view orderId, std::string_view gatewayOrderId);
     DbResult<std::optional<DepositOrder>> Find(std::string_view orderId);
-    // Settles the account's order from the gateway's verdict, once (see above).
+    // Settles the order from the gateway's verdict, once (see above). `account` 0 settles whoever's order it
+    // is (the gateway's notification and reconciliation); otherwise another player's order is NotFound. A
+    // non-empty `creditNotice` is left to the player as a personal notice in the same transaction as the
+    // credit, when there is one. `settledAs`, when given, receives the order's status after the call.
     DbResult<SettleOutcome> Settle(std::string_view orderId, int64_t account, const GatewayVerdict& verdict,
-                                   int64_t now);
-    // The account's failed and cancelled orders, newest first (paid ones are in the ledger's history).
+                                   int64_t now, std::string_view creditNotice = {},
+                                   DepositStatus* settledAs = nullptr);
+    // Open (unsettled) orders, oldest first: of one account, or of everyone when `account` is 0.
+    DbResult<std::vector<DepositOrder>> OpenOrders(int64_t account, int limit);
+    // The account's orders that credited nothing: open ones (pending) as well as failed and cancelled ones,
+    // newest first (paid ones are in the ledger's history).
     DbResult<std::vector<DepositOrder>> UnpaidOf(int64_t account, int limit);
 
   private:

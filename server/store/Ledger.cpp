@@ -28,7 +28,7 @@ class Savepoint {
     bool released_ = false;
 };
 
-constexpr std::string_view kPurseNames[] = {"deposit", "winnings", "issued", "gateway", "commission", "pot", "tds"};
+constexpr std::string_view kPurseNames[] = {"deposit", "winnings", "issued", "gateway", "commission", "pot", "tds", "promotions"};
 constexpr std::string_view kKindNames[] = {"signup_bonus", "deposit",     "withdrawal", "game_entry",
                                            "game_win",     "game_refund", "referral",   "bonus"};
 

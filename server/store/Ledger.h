@@ -26,6 +26,7 @@ enum class Purse : uint8_t {
     Commission,  // house: the operator's share of pots
     Pot,         // house: entry fees of games in progress
     Tds,         // house: tax deducted at source from withdrawals, owed to the tax authority
+    Promotions,  // house: the marketing budget that joining bonuses are paid from; goes negative by what was paid
 };
 std::string_view PurseName(Purse purse);
 bool IsUserPurse(Purse purse);
@@ -63,6 +64,7 @@ struct HistoryRow {
     std::string status;
     int64_t createdAt = 0;  // unix seconds
     int64_t paise = 0;      // the sum of this user's legs: negative when money left the user
+    bool unpaidOrder = false;  // not a transaction: a deposit order that moved no money (txnId is its id)
 };
 
 struct InvariantReport {

@@ -30,8 +30,8 @@ DbResult<void> SaveMethod(Store& store, int64_t account, std::string_view kind, 
     return save->Bind(1, account)
         .Bind(2, kind)
         .Bind(3, beneId)
-        .Bind(4, vpa)
-        .Bind(5, accountNumber)
+        .Bind(4, store.Cipher().Seal(vpa))
+        .Bind(5, store.Cipher().Seal(accountNumber))
         .Bind(6, ifsc)
         .Bind(7, holder)
         .Bind(8, now)
@@ -60,7 +60,7 @@ DbResult<KycState> LoadKyc(Store& store, int64_t account) {
         state.aadhaarVerified = select->Int(0) != 0;
         state.aadhaarLast4 = select->Text(1);
         state.panVerified = select->Int(2) != 0;
-        state.panNumber = select->Text(3);
+        state.panNumber = store.Cipher().OpenOrEmpty(select->Text(3));
         state.panName = select->Text(4);
     }
     return state;
@@ -81,7 +81,7 @@ DbResult<void> MarkPanVerified(Store& store, int64_t account, std::string_view p
         "UPDATE kyc SET pan_verified = 1, pan_number = ?2, pan_name = ?3, pan_verified_at = ?4 "
         "WHERE account_id = ?1");
     if (!update) return gs::MakeUnexpected(update.Error());
-    return update->Bind(1, account).Bind(2, pan).Bind(3, name).Bind(4, now).Run();
+    return update->Bind(1, account).Bind(2, store.Cipher().Seal(pan)).Bind(3, name).Bind(4, now).Run();
 }
 
 DbResult<PayoutMethods> LoadPayoutMethods(Store& store, int64_t account) {
@@ -97,8 +97,8 @@ DbResult<PayoutMethods> LoadPayoutMethods(Store& store, int64_t account) {
         if (!*row) break;
         PayoutMethod& m = select->Text(0) == kUpiKind ? methods.upi : methods.bank;
         m.beneId = select->Text(1);
-        m.vpa = select->Text(2);
-        m.accountNumber = select->Text(3);
+        m.vpa = store.Cipher().OpenOrEmpty(select->Text(2));
+        m.accountNumber = store.Cipher().OpenOrEmpty(select->Text(3));
         m.ifsc = select->Text(4);
         m.holderName = select->Text(5);
         m.savedAt = select->Int(6);
@@ -148,7 +148,7 @@ WithdrawalResult Withdraw(Store& store, WithdrawalOrder order, const FigureFn& f
         r.fee = earlier->Int(2);
         r.tds = earlier->Int(3);
         r.payout = earlier->Int(4);
-        r.destination = earlier->Text(5);
+        r.destination = store.Cipher().OpenOrEmpty(earlier->Text(5));
         return r;
     }
 
@@ -190,7 +190,7 @@ WithdrawalResult Withdraw(Store& store, WithdrawalOrder order, const FigureFn& f
     auto saved = record->Bind(1, order.account)
                      .Bind(2, order.requestId)
                      .Bind(3, KindOf(order.method))
-                     .Bind(4, destination)
+                     .Bind(4, store.Cipher().Seal(destination))
                      .Bind(5, order.amount)
                      .Bind(6, order.fee)
                      .Bind(7, order.tds)

@@ -156,8 +156,23 @@ CREATE INDEX notices_account ON notices(account_id, id);
 CREATE INDEX ledger_txns_kind_time ON ledger_txns(kind, created_at);
 )sql";
 
+// The sandbox gateway's own book of orders (it stands in for an outside gateway, which keeps its orders
+// across our restarts), and the index that reconciliation walks: open deposit orders by age.
+constexpr std::string_view kSettlement = R"sql(
+CREATE TABLE sandbox_orders (
+    order_id TEXT PRIMARY KEY,
+    gateway_order_id TEXT NOT NULL,
+    session_id TEXT NOT NULL UNIQUE,
+    amount INTEGER NOT NULL,
+    state TEXT NOT NULL DEFAULT 'pending',
+    created_at INTEGER NOT NULL,
+    decided_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX deposit_orders_open ON deposit_orders(status, created_at);
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 4> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices};
+constexpr std::array<std::string_view, 5> kMigrations = {kVersion1, kDeposits, kWithdrawals, kNotices, kSettlement};
 
 }  // namespace
 

@@ -61,6 +61,11 @@ DbResult<std::unique_ptr<Store>> Store::Open(const std::string& path) {
     return std::unique_ptr<Store>(new Store(std::move(*db)));
 }
 
+DbResult<int> Store::UseKey(const ludo::crypto::SecretKey& key) {
+    cipher_ = FieldCipher(key);
+    return SealPlainColumns(*db_, cipher_);
+}
+
 DbResult<std::optional<Account>> Store::FindAccountWhere(std::string_view condition, std::string_view value) {
     std::string sql = "SELECT ";
     sql += kAccountColumns;
@@ -136,12 +141,15 @@ gs::Expected<Account, CreateError> Store::CreateAccount(const NewAccount& accoun
         return gs::MakeUnexpected(CreateError::EmailTaken);
     }
     int64_t referrer = 0;
-    if (!account.referredByCode.empty()) {
-        auto found = FindAccountWhere("a.referral_code = ?1", account.referredByCode);
+    if (const std::string code = NormalizeReferralCode(account.referredByCode); !code.empty()) {
+        auto found = FindAccountWhere("a.referral_code = ?1", code);
         if (!found) {
             return gs::MakeUnexpected(CreateError::Database);
         }
-        referrer = found->has_value() ? (*found)->id : 0;
+        if (!found->has_value()) {
+            return gs::MakeUnexpected(CreateError::ReferralUnknown);
+        }
+        referrer = (*found)->id;
     }
     std::string code;
     for (int attempt = 0; attempt < 16 && code.empty(); ++attempt) {
@@ -220,18 +228,71 @@ DbResult<void> Store::RecordSignIn(int64_t account, std::string_view deviceId, s
     return txn.Commit();
 }
 
-DbResult<bool> Store::SetReferrer(int64_t account, std::string_view referralCode) {
-    auto stmt = db_->Prepare(
-        "UPDATE accounts SET referred_by = (SELECT r.id FROM accounts r WHERE r.referral_code = ?2 AND r.id != ?1) "
-        "WHERE id = ?1 AND referred_by IS NULL AND EXISTS (SELECT 1 FROM accounts r WHERE r.referral_code = ?2 "
-        "AND r.id != ?1)");
-    if (!stmt) {
-        return gs::MakeUnexpected(stmt.Error());
+std::string NormalizeReferralCode(std::string_view code) {
+    std::string out;
+    for (char c : code) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    if (auto ran = stmt->Bind(1, account).Bind(2, referralCode).Run(); !ran) {
+    return out;
+}
+
+DbResult<ReferralOutcome> Store::SetReferrer(int64_t account, std::string_view referralCode, int64_t now,
+                                             int64_t windowSeconds) {
+    Transaction txn(*db_);
+    if (!txn.Began()) {
+        return gs::MakeUnexpected(txn.BeginError());
+    }
+    auto self = db_->Prepare("SELECT COALESCE(referred_by, 0), created_at FROM accounts WHERE id = ?1");
+    if (!self) {
+        return gs::MakeUnexpected(self.Error());
+    }
+    self->Bind(1, account);
+    auto mine = self->Step();
+    if (!mine) {
+        return gs::MakeUnexpected(mine.Error());
+    }
+    if (!*mine) {
+        return ReferralOutcome::Unknown;
+    }
+    const int64_t referredBy = self->Int(0);
+    const int64_t createdAt = self->Int(1);
+    auto owner = db_->Prepare("SELECT id, COALESCE(referred_by, 0) FROM accounts WHERE referral_code = ?1");
+    if (!owner) {
+        return gs::MakeUnexpected(owner.Error());
+    }
+    owner->Bind(1, NormalizeReferralCode(referralCode));
+    auto found = owner->Step();
+    if (!found) {
+        return gs::MakeUnexpected(found.Error());
+    }
+    if (!*found) {
+        return ReferralOutcome::Unknown;
+    }
+    const int64_t referrer = owner->Int(0);
+    if (referrer == account) {
+        return ReferralOutcome::Own;
+    }
+    if (referredBy != 0) {
+        return ReferralOutcome::AlreadyReferred;
+    }
+    if (owner->Int(1) == account) {
+        return ReferralOutcome::Mutual;
+    }
+    if (now - createdAt >= windowSeconds) {
+        return ReferralOutcome::TooLate;
+    }
+    auto update = db_->Prepare("UPDATE accounts SET referred_by = ?2 WHERE id = ?1 AND referred_by IS NULL");
+    if (!update) {
+        return gs::MakeUnexpected(update.Error());
+    }
+    if (auto ran = update->Bind(1, account).Bind(2, referrer).Run(); !ran) {
         return gs::MakeUnexpected(ran.Error());
     }
-    return db_->Changes() > 0;
+    if (auto committed = txn.Commit(); !committed) {
+        return gs::MakeUnexpected(committed.Error());
+    }
+    return ReferralOutcome::Recorded;
 }
 
 DbResult<std::string> Store::IssueToken(int64_t account, std::string_view deviceId, const TokenPolicy& policy,
@@ -304,6 +365,18 @@ DbResult<void> Store::RevokeTokens(int64_t account) {
         return gs::MakeUnexpected(stmt.Error());
     }
     return stmt->Bind(1, account).Run();
+}
+
+DbResult<bool> Store::RevokeToken(int64_t account, std::string_view token) {
+    auto stmt = db_->Prepare("DELETE FROM session_tokens WHERE account_id = ?1 AND token_hash = ?2");
+    if (!stmt) {
+        return gs::MakeUnexpected(stmt.Error());
+    }
+    const Digest hash = HashOf(token);
+    if (auto ran = stmt->Bind(1, account).Bind(2, Bytes(hash)).Run(); !ran) {
+        return gs::MakeUnexpected(ran.Error());
+    }
+    return db_->Changes() > 0;
 }
 
 DbResult<OtpIssue> Store::IssueOtp(std::string_view target, const OtpPolicy& policy, int64_t now) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/store/AtRest.h"
 #include "server/store/Database.h"
 #include "server/store/Ledger.h"
 
@@ -56,7 +57,20 @@ struct NewAccount {
     int64_t startingPaise = 0;  // credited to the deposit purse from the house's issued money
 };
 
-enum class CreateError : uint8_t { UsernameTaken, PhoneTaken, EmailTaken, Database };
+enum class CreateError : uint8_t { UsernameTaken, PhoneTaken, EmailTaken, ReferralUnknown, Database };
+
+// What became of a referral code given after the sign-up.
+enum class ReferralOutcome : uint8_t {
+    Recorded,         // the code's owner is now the account's referrer
+    Unknown,          // no account has this code
+    Own,              // the account's own code
+    AlreadyReferred,  // the account has a referrer already
+    TooLate,          // the account is older than the referral window
+    Mutual,           // the code's owner was referred by this account
+};
+
+// A referral code as it is stored: blanks dropped, letters in upper case.
+std::string NormalizeReferralCode(std::string_view code);
 
 struct OtpPolicy {
     int64_t expirySeconds = 300;
@@ -92,6 +106,10 @@ class Store {
 
     Database& Db() { return *db_; }
     Ledger& Money() { return ledger_; }
+    // Seals and opens the sensitive columns (identity and payout numbers); keyless until a key is given.
+    const FieldCipher& Cipher() const { return cipher_; }
+    // Takes the key and seals every sensitive value still stored in plain text.
+    DbResult<int> UseKey(const ludo::crypto::SecretKey& key);
 
     DbResult<std::optional<Account>> FindAccountById(int64_t id);
     DbResult<std::optional<Account>> FindAccountByName(std::string_view username);
@@ -104,9 +122,11 @@ class Store {
     DbResult<void> RecordSignIn(int64_t account, std::string_view deviceId, std::string_view deviceType,
                                 std::string_view pushToken, int64_t now);
 
-    // Records who referred the account, once: only while none is recorded and when the code is another
-    // account's. Returns whether it was recorded.
-    DbResult<bool> SetReferrer(int64_t account, std::string_view referralCode);
+    // Records who referred the account, once: only while none is recorded, for an account created less than
+    // `windowSeconds` before `now`, and when the code (in any case, with any blanks) is another account's
+    // that this account did not refer itself.
+    DbResult<ReferralOutcome> SetReferrer(int64_t account, std::string_view referralCode, int64_t now,
+                                          int64_t windowSeconds);
 
     // Issues a new random token for the account and returns it in plain text (the only time it exists).
     DbResult<std::string> IssueToken(int64_t account, std::string_view deviceId, const TokenPolicy& policy,
@@ -114,6 +134,8 @@ class Store {
     // True when the token is one of the account's unexpired tokens.
     DbResult<bool> CheckToken(int64_t account, std::string_view token, int64_t now);
     DbResult<void> RevokeTokens(int64_t account);
+    // Revokes one token of the account (a sign-out); returns whether it was one of the account's tokens.
+    DbResult<bool> RevokeToken(int64_t account, std::string_view token);
 
     // A new challenge for the target ("phone:9876543210", "email:a@b.c"), unless the last one is younger
     // than the resend interval or the hour's allowance is used up. Issuing closes older open challenges.
@@ -126,6 +148,7 @@ class Store {
 
     std::unique_ptr<Database> db_;
     Ledger ledger_;
+    FieldCipher cipher_;
 };
 
 }  // namespace server::store

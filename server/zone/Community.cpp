@@ -205,6 +205,29 @@ asio::awaitable<void> LudoZone::Notices(std::shared_ptr<net::User> user) {
     Answer(*user, cmd, answer);
 }
 
+std::string JoinerNoticeText(int64_t paise) {
+    return "Welcome! Your joining bonus of " + RupeeText(paise) + " for signing up with a friend's code was added to "
+           "your deposit balance.";
+}
+
+std::string ReferralRefusedText(store::ReferralOutcome outcome) {
+    switch (outcome) {
+        case store::ReferralOutcome::Unknown:
+            return "The referral code you entered is not known, so no referral was recorded.";
+        case store::ReferralOutcome::Own:
+            return "You cannot use your own referral code.";
+        case store::ReferralOutcome::AlreadyReferred:
+            return "A referral is already recorded for your account.";
+        case store::ReferralOutcome::TooLate:
+            return "Referral codes can be used only by new accounts, so no referral was recorded.";
+        case store::ReferralOutcome::Mutual:
+            return "You cannot use the referral code of a friend who joined with your code.";
+        case store::ReferralOutcome::Recorded:
+            break;
+    }
+    return "";
+}
+
 std::string ReferralNoticeText(int64_t paise) {
     return "A friend signed up with your referral code: " + RupeeText(paise) + " added to your deposit balance.";
 }

@@ -8,6 +8,7 @@
 #include "server/net/Zone.h"
 #include "server/store/Deposits.h"
 #include "server/zone/LudoZone.h"
+#include "server/zone/Settlement.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
 
@@ -63,10 +64,11 @@ std::string TransactionJson(const store::HistoryRow& row, int utcOffsetMinutes) 
     Json j;
     j["order_id"] = row.orderId;
     j["amount"] = Rupees(row.paise < 0 ? -row.paise : row.paise);
-    j["transaction_id"] = std::to_string(row.txnId);
+    // Ledger transactions and unpaid orders are numbered apart; a letter keeps their ids from meeting.
+    j["transaction_id"] = (row.unpaidOrder ? "D" : "T") + std::to_string(row.txnId);
     j["date"] = FormatDate(row.createdAt, utcOffsetMinutes);
     j["time"] = FormatTime(row.createdAt, utcOffsetMinutes);
-    j["debited"] = row.paise < 0;
+    j["debited"] = !row.unpaidOrder && row.paise < 0;
     j["type"] = KindText(row.kind);
     j["status"] = row.status;
     return j.dump();
@@ -74,16 +76,20 @@ std::string TransactionJson(const store::HistoryRow& row, int utcOffsetMinutes) 
 
 constexpr int kHistoryLimit = 200;
 
-// Adds the orders to the history, newest first; they show their amount as nothing credited.
+// Adds the orders to the history, newest first: open ones as pending, and none of them as a debit (they
+// moved no money).
 void MergeUnpaidDeposits(const std::vector<store::DepositOrder>& orders, std::vector<store::HistoryRow>& rows) {
     for (const store::DepositOrder& order : orders) {
         store::HistoryRow row;
         row.txnId = order.id;
         row.kind = TxnKind::Deposit;
         row.orderId = order.orderId;
-        row.status = std::string(store::DepositStatusName(order.status));
-        row.createdAt = order.settledAt;
-        row.paise = -order.paise;
+        row.status = order.status == store::DepositStatus::Created
+                         ? "pending"
+                         : std::string(store::DepositStatusName(order.status));
+        row.createdAt = order.settledAt != 0 ? order.settledAt : order.createdAt;
+        row.paise = order.paise;
+        row.unpaidOrder = true;
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -103,6 +109,10 @@ asio::awaitable<void> LudoZone::UserDetails(std::shared_ptr<net::User> user) {
         bool collectedToday = false;
     };
     const RecordStyle style = RecordStyle::Of(settings_);
+    if (settlement_ != nullptr) {
+        // Orders paid while the player was away are credited before the balance is read.
+        co_await settlement_->Reconcile(user->AccountId());
+    }
     auto job = [id = user->AccountId(), style, now = clock_()](store::Store& s) {
         Result r;
         auto snapshot = LoadSnapshot(s, id);

@@ -5,8 +5,12 @@
 #include <filesystem>
 
 #include "server/game/GameZone.h"
+#include "server/game/GameSettings.h"
+#include "server/game/Money.h"
 #include "server/http/WebContent.h"
 #include "server/net/Log.h"
+#include "server/store/AtRest.h"
+#include "server/store/Crypto.h"
 
 namespace server::zone {
 
@@ -46,18 +50,53 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (settings.dataDir.empty()) {
         return gs::MakeUnexpected(std::string("no data folder given"));
     }
-    std::error_code ec;
-    std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec) {
-        return gs::MakeUnexpected("cannot create " + settings.dataDir + ": " + ec.message());
+    // The folder and the database hold accounts and money: owner-only, whatever the umask says. SQLite
+    // gives its journal files the database file's permissions.
+    if (auto folder = store::MakePrivateFolder(settings.dataDir); !folder) {
+        return gs::MakeUnexpected(folder.Error());
     }
-    auto store = store::Store::Open((std::filesystem::path(settings.dataDir) / "ludo.db").string());
+    const std::string dbPath = (std::filesystem::path(settings.dataDir) / "ludo.db").string();
+    for (const std::string& file : {dbPath, dbPath + "-wal", dbPath + "-shm"}) {
+        if (file != dbPath && !std::filesystem::exists(file)) continue;
+        if (auto made = store::MakePrivateFile(file); !made) {
+            return gs::MakeUnexpected(made.Error());
+        }
+    }
+    auto store = store::Store::Open(dbPath);
     if (!store) {
         return gs::MakeUnexpected("cannot open the store: " + store.Error().message);
+    }
+    // The key that seals identity and payout numbers lives outside the database.
+    const std::string keyPath = settings.keyFile.empty()
+                                    ? (std::filesystem::path(settings.dataDir) / "ludo.key").string()
+                                    : settings.keyFile;
+    auto key = store::LoadOrCreateKey(keyPath);
+    if (!key) {
+        return gs::MakeUnexpected(key.Error());
+    }
+    auto sealed = (*store)->UseKey(*key);
+    if (!sealed) {
+        return gs::MakeUnexpected("cannot seal the stored numbers: " + sealed.Error().message);
+    }
+    if (*sealed > 0) {
+        net::LogInfo("sealed " + std::to_string(*sealed) + " identity and payout numbers stored in plain text");
     }
     std::unique_ptr<LudoServer> server(new LudoServer());
     server->settings_ = std::move(settings);
     const Settings& s = server->settings_;
+    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    // No table runs yet: money still in a pot belongs to a game that a crash interrupted.
+    if (game::RefundInterruptedGames(**store, clock()) < 0) {
+        return gs::MakeUnexpected(std::string("cannot refund the fees of interrupted games"));
+    }
+    std::unique_ptr<http::PaymentSandbox> payments;
+    if (s.paymentGateway == "sandbox") {
+        payments = std::make_unique<http::PaymentSandbox>(clock);
+        // The sandbox's own book: read now, while the store is still this thread's.
+        if (!payments->LoadFrom(**store)) {
+            return gs::MakeUnexpected(std::string("cannot read the sandbox gateway's orders"));
+        }
+    }
     server->otp_ = options.otpSender ? std::move(options.otpSender)
                                      : std::make_unique<FileOtpSender>(std::filesystem::path(s.dataDir) / "otp.txt");
     // The core's thread is one of the threads; the others only carry connections.
@@ -66,16 +105,30 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
     server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s), server->threads_->Contexts());
     server->http_ = std::make_unique<http::HttpServer>(*server->io_);
-    if (s.paymentGateway == "sandbox") {
-        server->payments_ = std::make_unique<http::PaymentSandbox>();
+    if (payments) {
+        server->payments_ = std::move(payments);
+        server->payments_->KeepIn(server->worker_.get());
+        DepositSettlement::Config config;
+        config.expirySeconds = int64_t{s.orderExpiryMinutes} * 60;
+        config.reconcileSeconds = s.reconcileSeconds;
+        // Without a configured secret the sandbox and the web side, both in this process, share a random one.
+        config.secret = s.notifySecret.empty() ? store::RandomToken(32) : s.notifySecret;
+        server->notifySecret_ = config.secret;
+        server->settlement_ =
+            std::make_unique<DepositSettlement>(*server->io_, *server->worker_, *server->payments_, clock, config);
     }
-    UnixClock clock = options.clock ? options.clock : UnixClock(SystemUnixNow);
+    // Bots' names are theirs alone: no player may take one as a nickname.
+    std::vector<std::string> botNames = game::GameSettings{}.botNames;
+    if (!s.sourceFile.empty()) {
+        if (auto game = game::LoadGameSettings(s.sourceFile)) botNames = game->botNames;
+    }
     for (const ZoneSetting& z : s.zones) {
         net::Zone& zone = server->net_->AddZone(z.name, z.groups);
         auto extension = std::make_unique<LudoZone>(zone, s, *server->worker_, *server->otp_, clock,
                                                     z.commands ? LudoZone::Commands::Answer : LudoZone::Commands::None);
         if (z.commands) {
-            extension->SetPaymentGateway(server->payments_.get());
+            extension->SetPaymentGateway(server->payments_.get(), server->settlement_.get());
+            extension->SetReservedNicknames(botNames);
             server->ludoZones_.push_back(extension.get());
         }
         zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
@@ -105,6 +158,17 @@ gs::Expected<void, std::string> LudoServer::Listen() {
     http::AddWebContent(*http_, web);
     if (payments_) {
         payments_->Mount(*http_);
+        settlement_->Mount(*http_);
+        if (settings_.paymentNotifications) {
+            const std::string host = settings_.bind == "0.0.0.0" || settings_.bind == "::" ? "127.0.0.1" : settings_.bind;
+            http::PaymentSandbox::Notifications notifications;
+            notifications.url = settings_.notifyUrl.empty()
+                                    ? "http://" + host + ":" + std::to_string(httpPort_) + "/pg/notify"
+                                    : settings_.notifyUrl;
+            notifications.secret = notifySecret_;
+            payments_->Notify(std::move(notifications));
+        }
+        settlement_->Start();
     }
     return {};
 }
@@ -128,6 +192,9 @@ void LudoServer::RequestStop() {
         }
         stopRequested_ = true;
         net::LogInfo("stopping");
+        if (settlement_) {
+            settlement_->Stop();
+        }
         http_->Close();
         net_->Shutdown([this] { io_->stop(); });
     });

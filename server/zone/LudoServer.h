@@ -25,6 +25,7 @@
 #include "server/store/StoreWorker.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/OtpSender.h"
+#include "server/zone/Settlement.h"
 
 namespace server::zone {
 
@@ -69,6 +70,8 @@ class LudoServer {
     net::Server& Net() { return *net_; }
     // The sandbox payment gateway (null when deposits are off); used on the network thread only.
     http::PaymentSandbox* Payments() { return payments_.get(); }
+    // The settlement of deposit orders (null when deposits are off); used on the network thread only.
+    DepositSettlement* Settlement() { return settlement_.get(); }
 
     // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
     template <class Fn>
@@ -108,12 +111,14 @@ class LudoServer {
     std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<store::StoreWorker> worker_;
     std::unique_ptr<http::PaymentSandbox> payments_;  // the sandbox gateway, when the settings ask for it
+    std::unique_ptr<DepositSettlement> settlement_;   // with the gateway
     std::unique_ptr<net::Server> net_;
     std::unique_ptr<http::HttpServer> http_;
     std::vector<LudoZone*> ludoZones_;
     std::thread thread_;
     uint16_t port_ = 0;
     uint16_t httpPort_ = 0;
+    std::string notifySecret_;
     bool stopRequested_ = false;
 };
 

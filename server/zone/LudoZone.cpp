@@ -150,6 +150,8 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await VerifyEmailOtp(user, std::move(params));
     } else if (user->IsGuest()) {
         Refuse(*user, cmd, text::kSignInFirst);
+    } else if (cmd == "lo") {
+        co_await SignOut(user, std::move(params));
     } else if (cmd == "ud") {
         co_await UserDetails(user);
     } else if (cmd == "p") {

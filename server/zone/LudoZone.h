@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Settings.h"
 #include "server/net/ZoneExtension.h"
@@ -24,6 +25,8 @@ class Zone;
 }
 
 namespace server::zone {
+
+class DepositSettlement;
 
 // Unix seconds; injectable so that tests can move time (OTP expiry, resend intervals).
 using UnixClock = std::function<int64_t()>;
@@ -44,8 +47,14 @@ class LudoZone final : public net::ZoneExtension {
     // every user who has received it.
     void Publish(const Settings& settings);
     const TableCatalog& Catalog() const { return *catalog_; }
-    // The gateway that deposits are paid through; without one, deposits are refused.
-    void SetPaymentGateway(PaymentGateway* gateway) { gateway_ = gateway; }
+    // Nicknames no player may take (the bots' names).
+    void SetReservedNicknames(std::vector<std::string> names) { reservedNicknames_ = std::move(names); }
+    // The gateway that deposits are paid through and the settlement of its orders; without them, deposits
+    // are refused.
+    void SetPaymentGateway(PaymentGateway* gateway, DepositSettlement* settlement) {
+        gateway_ = gateway;
+        settlement_ = settlement;
+    }
 
   private:
     // A verified number without an account, between "phoneVerification" and "su".
@@ -81,6 +90,9 @@ class LudoZone final : public net::ZoneExtension {
                                          std::string deviceId, std::string deviceType, std::string pushToken,
                                          gs::Params extra);
 
+    // The lobby's sign-out ("lo"): the session token it names stops working.
+    asio::awaitable<void> SignOut(std::shared_ptr<net::User> user, gs::Params params);
+
     // Lobby commands.
     asio::awaitable<void> UserDetails(std::shared_ptr<net::User> user);
     asio::awaitable<void> Transactions(std::shared_ptr<net::User> user);
@@ -114,11 +126,17 @@ class LudoZone final : public net::ZoneExtension {
     std::unique_ptr<TableCatalog> catalog_;
     QuickTables quickTables_;
     PaymentGateway* gateway_ = nullptr;
+    DepositSettlement* settlement_ = nullptr;
     std::unordered_map<int32_t, Visitor> visitors_;  // by user id
+    std::vector<std::string> reservedNicknames_;
 };
 
 // The notice a referrer receives when a referral bonus of `paise` is paid.
 std::string ReferralNoticeText(int64_t paise);
+// The notice a new player receives with a joining bonus of `paise`.
+std::string JoinerNoticeText(int64_t paise);
+// The notice a player receives when a referral code given at sign-in was not taken, or empty for none.
+std::string ReferralRefusedText(store::ReferralOutcome outcome);
 
 // True when `version` ("1.2.10") is at least `minimum`, comparing dotted numbers part by part; a text that
 // is not a dotted number is never accepted.

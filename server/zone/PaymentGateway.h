@@ -23,6 +23,9 @@ class PaymentGateway {
     virtual std::optional<GatewayOrder> CreateOrder(const std::string& orderId, int64_t paise) = 0;
     // The gateway's verdict on our order (Pending for an order it does not know).
     virtual store::GatewayVerdict Verify(const std::string& orderId) const = 0;
+    // Closes a pending order so that it can no longer be paid, and returns the final verdict: Failed for an
+    // order that was still pending or is unknown, otherwise the verdict it had already reached.
+    virtual store::GatewayVerdict Expire(const std::string& orderId) = 0;
 };
 
 }  // namespace server::zone

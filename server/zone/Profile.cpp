@@ -50,7 +50,7 @@ asio::awaitable<void> LudoZone::UpdateUserDetails(std::shared_ptr<net::User> use
         auto name = params.GetUtfString("n");
         if (!name) co_return Refuse(*user, cmd, text::kBadRequest);
         std::string refusal;
-        auto clean = CleanNickname(*name, &refusal);
+        auto clean = CleanNickname(*name, reservedNicknames_, &refusal);
         if (!clean) co_return Refuse(*user, cmd, refusal);
         change = {Field::Nickname, *clean, 0};
     } else if (params.Contains("e")) {

@@ -17,7 +17,21 @@ bool ValidEmail(const std::string& email) {
            std::none_of(email.begin(), email.end(), [](unsigned char c) { return std::isspace(c) || c < 0x20; });
 }
 
-std::optional<std::string> CleanNickname(const std::string& text, std::string* refusal) {
+namespace {
+
+// Letters and digits only, in lower case: "Robo Veer" and "roboveer" are the same name.
+std::string Comparable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> CleanNickname(const std::string& text, const std::vector<std::string>& reserved,
+                                         std::string* refusal) {
     const size_t begin = text.find_first_not_of(" \t\r\n");
     const std::string name =
         begin == std::string::npos ? "" : text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
@@ -36,6 +50,13 @@ std::optional<std::string> CleanNickname(const std::string& text, std::string* r
     if (std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isalpha(c); })) {
         *refusal = text::kNicknameLetter;
         return std::nullopt;
+    }
+    const std::string comparable = Comparable(name);
+    for (const std::string& taken : reserved) {
+        if (Comparable(taken) == comparable) {
+            *refusal = text::kNicknameReserved;
+            return std::nullopt;
+        }
     }
     return name;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server::zone {
 
@@ -19,8 +20,10 @@ inline constexpr size_t kNicknameMax = 20;
 bool ValidEmail(const std::string& email);
 
 // The nickname to store (the text without the blanks around it), or the refusal text in `refusal`.
-// Allowed: ASCII letters and digits, single spaces between words, '.', '_' and '-'; at least one letter.
-std::optional<std::string> CleanNickname(const std::string& text, std::string* refusal);
+// Allowed: ASCII letters and digits, single spaces between words, '.', '_' and '-'; at least one letter;
+// none of the `reserved` names (the bots'), compared without regard to case and blanks.
+std::optional<std::string> CleanNickname(const std::string& text, const std::vector<std::string>& reserved,
+                                         std::string* refusal);
 
 bool ValidAvatar(int avatar);
 

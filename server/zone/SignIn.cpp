@@ -1,4 +1,5 @@
-// The sign-in commands of the Ludo zone: "otp", "phoneVerification", "su", "l", "sotp", "votp".
+// The sign-in commands of the Ludo zone: "otp", "phoneVerification", "su", "l", "sotp", "votp", and the
+// sign-out "lo".
 
 // GCC 12 takes the sized delete of an asio coroutine frame for a mismatch once it inlines the frame's
 // destruction; the allocation and the deallocation are both asio's own.
@@ -13,6 +14,7 @@
 #include "server/store/Crypto.h"
 #include "server/zone/LudoZone.h"
 #include "server/zone/ProfileChecks.h"
+#include "server/zone/Settlement.h"
 #include "server/zone/Texts.h"
 #include "server/zone/UserRecord.h"
 
@@ -50,6 +52,11 @@ bool ValidPhone(const std::string& phone, const std::string& testPhone) {
 std::string WithoutBlanks(std::string text) {
     std::erase_if(text, [](unsigned char c) { return std::isspace(c); });
     return text;
+}
+
+store::ReferralPayment ReferralPaymentOf(const Settings& s) {
+    return store::ReferralPayment{s.referralBonusPaise, ReferralNoticeText(s.referralBonusPaise), s.joinerBonusPaise,
+                                  JoinerNoticeText(s.joinerBonusPaise)};
 }
 
 store::OtpPolicy PolicyOf(const Settings& s) {
@@ -236,11 +243,15 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
         co_return Refuse(*user, cmd, text::kVerifyAgain);
     }
     const PendingSignUp pending = *visitor->second.pending;
-    const std::string nickname = Trim(Text(params, "nickname"));
+    std::string refusal;
+    const std::optional<std::string> nickname = CleanNickname(Text(params, "nickname"), reservedNicknames_, &refusal);
     const std::string email = Lower(WithoutBlanks(Text(params, "email")));
     const std::string state = Trim(Text(params, "state"));
-    if (nickname.empty() || nickname.size() > 60) {
+    if (Trim(Text(params, "nickname")).empty()) {
         co_return Refuse(*user, cmd, text::kNameNeeded);
+    }
+    if (!nickname) {
+        co_return Refuse(*user, cmd, refusal);
     }
     if (!ValidEmail(email)) {
         co_return Refuse(*user, cmd, text::kBadEmail);
@@ -252,17 +263,17 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     account.username = pending.username;
     account.phone = pending.phone;
     account.email = email;
-    account.nickname = nickname;
+    account.nickname = *nickname;
     account.state = state;
     account.signUpType = "phone";
     account.referredByCode = Trim(Text(params, "referral"));
     account.isTest = !settings_.testPhone.empty() && Lower(pending.phone) == Lower(settings_.testPhone);
     // Play money gives every new player a starting purse; with real money a balance comes from deposits only.
     account.startingPaise = settings_.realMoney ? 0 : settings_.startingBalancePaise;
-    auto job = [account, now, bonus = settings_.referralBonusPaise](store::Store& s) {
+    auto job = [account, now, payment = ReferralPaymentOf(settings_)](store::Store& s) {
         auto created = s.CreateAccount(account, now);
-        if (created && !account.referredByCode.empty()) {
-            (void)store::PayReferralBonus(s, created->id, bonus, now, ReferralNoticeText(bonus));
+        if (created && !store::NormalizeReferralCode(account.referredByCode).empty()) {
+            (void)store::PayReferralBonus(s, created->id, payment, now);
         }
         return created;
     };
@@ -270,9 +281,10 @@ asio::awaitable<void> LudoZone::SignUp(std::shared_ptr<net::User> user, gs::Para
     if (!created) {
         const store::CreateError error = created.Error();
         co_return Refuse(*user, cmd,
-                         error == store::CreateError::EmailTaken ? text::kEmailTaken
-                         : error == store::CreateError::Database ? text::kTryAgain
-                                                                 : text::kVerifyAgain);
+                         error == store::CreateError::EmailTaken        ? text::kEmailTaken
+                         : error == store::CreateError::ReferralUnknown ? text::kReferralUnknown
+                         : error == store::CreateError::Database        ? text::kTryAgain
+                                                                        : text::kVerifyAgain);
     }
     net::LogInfo("new account " + created->username);
     if (auto again = visitors_.find(user->Id()); again != visitors_.end()) {
@@ -296,8 +308,9 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
         Outcome outcome = Outcome::Failed;
         int64_t accountId = 0;
     };
-    auto job = [name, token, referral = Trim(Text(params, "ref")), now = clock_(),
-                bonus = settings_.referralBonusPaise](store::Store& s) {
+    auto job = [name, token, referral = store::NormalizeReferralCode(Text(params, "ref")), now = clock_(),
+                payment = ReferralPaymentOf(settings_),
+                window = int64_t{settings_.referralWindowDays} * 24 * 3600](store::Store& s) {
         auto account = s.FindAccountByName(name);
         if (!account) {
             return Result{};
@@ -317,8 +330,12 @@ asio::awaitable<void> LudoZone::Login(std::shared_ptr<net::User> user, gs::Param
             return Result{Outcome::BadToken, a.id};
         }
         if (!referral.empty()) {
-            if (s.SetReferrer(a.id, referral).ValueOr(false)) {
-                (void)store::PayReferralBonus(s, a.id, bonus, now, ReferralNoticeText(bonus));
+            // A code that is not taken is explained in a notice: the sign-in itself goes on.
+            auto outcome = s.SetReferrer(a.id, referral, now, window);
+            if (outcome && *outcome == store::ReferralOutcome::Recorded) {
+                (void)store::PayReferralBonus(s, a.id, payment, now);
+            } else if (outcome && *outcome != store::ReferralOutcome::AlreadyReferred) {
+                (void)store::AddNotice(s.Db(), a.id, ReferralRefusedText(*outcome), now);
             }
         }
         return Result{Outcome::Ok, a.id};
@@ -417,6 +434,24 @@ asio::awaitable<void> LudoZone::VerifyEmailOtp(std::shared_ptr<net::User> user, 
     co_await CompleteSignIn(user, cmd, result.accountId, "", "", "", {});
 }
 
+asio::awaitable<void> LudoZone::SignOut(std::shared_ptr<net::User> user, gs::Params params) {
+    const std::string cmd = "lo";
+    const std::string token = Text(params, "tk");
+    if (token.empty()) {
+        co_return Refuse(*user, cmd, text::kBadRequest);
+    }
+    auto job = [id = user->AccountId(), token](store::Store& s) { return s.RevokeToken(id, token); };
+    auto revoked = co_await store_.Run(std::move(job));
+    if (!revoked) {
+        net::LogError("revoking a session token failed: " + revoked.Error().message);
+        co_return Refuse(*user, cmd, text::kTryAgain);
+    }
+    net::LogInfo(user->Name() + (*revoked ? " signed out" : " signed out with a token that was not live"));
+    gs::Params answer;
+    answer.SetBool("s", true);
+    Answer(*user, cmd, answer);
+}
+
 asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, std::string cmd, int64_t accountId,
                                                std::string deviceId, std::string deviceType, std::string pushToken,
                                                gs::Params extra) {
@@ -426,6 +461,10 @@ asio::awaitable<void> LudoZone::CompleteSignIn(std::shared_ptr<net::User> user, 
         std::string record;
     };
     const store::TokenPolicy policy{int64_t{settings_.tokenDays} * 24 * 3600, settings_.maxTokensPerAccount};
+    if (settlement_ != nullptr) {
+        // Orders paid while the player was away are credited before the user record is read.
+        co_await settlement_->Reconcile(accountId);
+    }
     auto job = [accountId, deviceId, deviceType, pushToken, policy, style = RecordStyle::Of(settings_),
                 now = clock_()](store::Store& s) {
         Result r;

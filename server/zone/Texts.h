@@ -30,7 +30,6 @@ inline constexpr const char* kWholeRupees = "Please enter a whole number of rupe
 inline constexpr const char* kNoDeposits = "Deposits are not available right now.";
 inline constexpr const char* kDepositCredited = "Money added to your wallet.";
 inline constexpr const char* kDepositNotPaid = "The payment did not go through. Nothing was added to your wallet.";
-inline constexpr const char* kDepositDone = "This payment has already been processed.";
 inline constexpr const char* kDepositPending = "The payment is not confirmed yet. Please check again shortly.";
 inline constexpr const char* kDepositUnknown = "This payment order is not known.";
 inline constexpr const char* kNoBonus = "There is no daily bonus right now.";
@@ -39,9 +38,12 @@ inline constexpr const char* kNicknameLength = "Your nickname must be 3 to 20 ch
 inline constexpr const char* kNicknameCharacters =
     "Your nickname can use letters, digits, single spaces, '.', '_' and '-'.";
 inline constexpr const char* kNicknameLetter = "Your nickname needs at least one letter.";
+inline constexpr const char* kNicknameReserved = "This nickname is taken. Please choose another one.";
 inline constexpr const char* kBadAvatar = "Please choose one of the avatars.";
 inline constexpr const char* kProfileSaved = "Your profile is saved.";
 inline constexpr const char* kNoSuchPlayer = "This player is not at your table.";
+inline constexpr const char* kReferralUnknown =
+    "This referral code is not known. Please check it, or leave the field empty.";
 inline constexpr const char* kTryAgain = "Something went wrong. Please try again.";
 
 }  // namespace server::zone::text

@@ -6,6 +6,7 @@
 
 #include "server/net/Log.h"
 #include "server/zone/LudoZone.h"
+#include "server/zone/Settlement.h"
 #include "server/zone/Texts.h"
 
 namespace server::zone {
@@ -76,34 +77,31 @@ asio::awaitable<void> LudoZone::SettleDeposit(std::shared_ptr<net::User> user, g
     if (!orderId || !reported || orderId->empty() || (*reported != "Success" && *reported != "Failure")) {
         co_return Refuse(*user, cmd, text::kBadRequest);
     }
-    if (gateway_ == nullptr) {
+    if (gateway_ == nullptr || settlement_ == nullptr) {
         co_return Refuse(*user, cmd, text::kNoDeposits);
     }
-    const store::GatewayVerdict verdict = gateway_->Verify(*orderId);
-    auto settle = [id = user->AccountId(), orderId = *orderId, verdict, now = clock_()](store::Store& s) {
-        return store::Deposits(s.Db(), s.Money()).Settle(orderId, id, verdict, now);
-    };
-    auto outcome = co_await store_.Run(std::move(settle));
-    if (!outcome) {
-        net::LogError("settling deposit order " + *orderId + " failed: " + outcome.Error().message);
+    DepositSettlement::Result result =
+        co_await settlement_->Settle(*orderId, user->AccountId(), DepositSettlement::By::Player);
+    if (result.failed) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
-    net::LogInfo("deposit order " + *orderId + " reported " + *reported + " by " + user->Name() + ", settled as " +
-                 std::to_string(static_cast<int>(*outcome)));
-    switch (*outcome) {
+    net::LogInfo("deposit order " + *orderId + " reported " + *reported + " by " + user->Name());
+    gs::Params answer;
+    switch (result.outcome) {
         case store::SettleOutcome::Credited:
-        case store::SettleOutcome::Closed: {
-            gs::Params answer;
+        case store::SettleOutcome::Closed:
             answer.SetBool("s", true).SetUtfString(
-                "m", *outcome == store::SettleOutcome::Credited ? text::kDepositCredited : text::kDepositNotPaid);
+                "m", result.outcome == store::SettleOutcome::Credited ? text::kDepositCredited : text::kDepositNotPaid);
             co_return Answer(*user, cmd, answer);
-        }
         case store::SettleOutcome::AlreadySettled:
-            co_return Refuse(*user, cmd, text::kDepositDone);
+            // Settled before the report came (by the gateway's notification, usually): the report is
+            // answered with what happened, so the client refreshes the balance; nothing moves again.
+            answer.SetBool("s", true).SetUtfString(
+                "m", result.status == store::DepositStatus::Paid ? text::kDepositCredited : text::kDepositNotPaid);
+            co_return Answer(*user, cmd, answer);
         case store::SettleOutcome::Pending:
             co_return Refuse(*user, cmd, text::kDepositPending);
         case store::SettleOutcome::AmountMismatch:
-            net::LogError("deposit order " + *orderId + ": the gateway collected another amount; not credited");
             co_return Refuse(*user, cmd, text::kTryAgain);
         case store::SettleOutcome::NotFound:
             co_return Refuse(*user, cmd, text::kDepositUnknown);

@@ -60,6 +60,12 @@ std::string MaskTail(std::string_view text) {
     return std::string(text.size() - 4, 'X') + std::string(text.substr(text.size() - 4));
 }
 
+std::string MaskPayoutDestination(std::string_view destination) {
+    const size_t at = destination.find('@');
+    if (at == std::string_view::npos) return MaskTail(destination);
+    return std::string(at, 'X') + std::string(destination.substr(at));
+}
+
 bool ValidAadhaar(std::string_view number) {
     return number.size() == 12 && AllOf(number, IsDigit) && number[0] != '0' && number[0] != '1' &&
            VerhoeffValid(number);

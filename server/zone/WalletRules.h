@@ -33,6 +33,9 @@ std::string Trimmed(std::string_view text);
 std::string UpperAscii(std::string_view text);
 // "XXXX XXXX 1234" style masks for messages and records: all but the last four characters hidden.
 std::string MaskTail(std::string_view text);
+// A payout destination for messages: a UPI id keeps its handle and hides the name ("XXXXXXX@okbank"); any
+// other number is masked by MaskTail.
+std::string MaskPayoutDestination(std::string_view destination);
 
 struct WithdrawalRates {
     int64_t feeBasisPoints = 0;       // up to and including the threshold

@@ -284,7 +284,7 @@ asio::awaitable<void> LudoZone::WithdrawAmount(std::shared_ptr<net::User> user, 
     answer.SetBool("s", true).SetUtfString("m", "Withdrawal of " + RupeeText(result.amount) + " successful. Fee " +
                                                     RupeeText(result.fee) + ", TDS " + RupeeText(result.tds) + "; " +
                                                     RupeeText(result.payout) + " sent to " +
-                                                    MaskTail(result.destination) + ".");
+                                                    MaskPayoutDestination(result.destination) + ".");
     Answer(*user, cmd, answer);
     co_await UserDetails(user);
 }

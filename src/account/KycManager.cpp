@@ -121,7 +121,10 @@ void KycManager::HandleAdhar(const gs::Params& params) {
         });
         return;
     }
-    Popup::Show("Failure", "Your Adhar number has been Rejected!", "Ok", [numberPanel] {
+    // The server's reason, when it gives one, says what is wrong (a number that is not valid, an OTP asked
+    // for too soon); the fixed text is for a refusal without one.
+    const std::string reason = Reason(params);
+    Popup::Show("Failure", reason.empty() ? "Your Adhar number has been Rejected!" : reason, "Ok", [numberPanel] {
         Popup::Dismiss();
         Close(numberPanel);
     });

@@ -48,7 +48,11 @@ std::string Sharing::ShareText(const std::string& whatsappContent, const std::st
 }
 
 std::string Sharing::WhatsappReferText(const std::string& whatsappContent, const std::string& referralCode) {
-    if (!whatsappContent.empty()) return whatsappContent;
+    // The invitation is only worth sending with the code in it: the server's text gets it appended.
+    if (!whatsappContent.empty()) {
+        if (referralCode.empty() || whatsappContent.find(referralCode) != std::string::npos) return whatsappContent;
+        return whatsappContent + " " + referralCode;
+    }
     return "Join Quorvel game using my code " + referralCode + " and earn bonus.I challenge you in Ludo Zorvi";
 }
 

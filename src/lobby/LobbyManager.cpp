@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kUserDetails = "ud";
 constexpr const char* kAdminTables = "atd";
 constexpr const char* kPing = "p";
+constexpr const char* kSignOut = "lo";
 constexpr const char* kTransactions = "getUserTransaction";
 constexpr const char* kReconnectProcess = "reconnect";
 constexpr const char* kHidden = "HIDDEN";
@@ -259,6 +260,13 @@ engine::Routine LobbyManager::ConnectionRoutine() {
 // ---- Controls ----
 
 void LobbyManager::Logout() {
+    // The server is told first, so that the session token stops working there too (a copy of it opens
+    // nothing afterwards); the frames go out in order, so it hears this before the zone logout.
+    if (const std::string token = SessionToken::Current(); !token.empty() && ServerLink::connected()) {
+        gs::Params signOut;
+        signOut.SetUtfString("tk", token);
+        ServerLink::SendExtensionRequest(kSignOut, signOut);
+    }
     engine::KeyValueStore::Instance().DeleteAll();
     SessionToken::ForgetInMemory();
     auto toLogin = [] { engine::Engine::Current()->LoadScene("Login"); };

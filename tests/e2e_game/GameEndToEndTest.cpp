@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/store/Community.h"
 #include "tests/e2e_game/TablePlay.h"
 
 namespace {
@@ -225,6 +226,48 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
         << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
     EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
     for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+}
+
+TEST_F(GameEndToEndTest, AServerKilledMidGameRefundsBothFeesOnRestart) {
+    std::string error;
+    std::vector<double> before;
+    for (const Account& account : accounts) {
+        before.push_back(table_play::Balance(server.endpoint(), account, &error));
+        ASSERT_GE(before.back(), 1) << error;
+    }
+    StartClients();
+    // A turn played means the game runs and both fees are in its pot.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (players[0]->turnsPlayed() + players[1]->turnsPlayed() == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (auto& p : players) {
+            p->client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.1}});  // frames run
+            p->PlayOneTurn(reporter);
+        }
+    }
+    ASSERT_GT(players[0]->turnsPlayed() + players[1]->turnsPlayed(), 0) << "no turn was played";
+
+    server.Kill();
+    for (auto& p : players) p->Quit();
+    ASSERT_TRUE(server.Start(LUDO_SERVER_PATH, dir.File("server"), &error)) << error;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[i], &error), before[i], 0.005) << error;
+    }
+    server.Stop();
+
+    // The store after the restart: a notice for each player, and a ledger that balances.
+    auto store = server::store::Store::Open(dir.File("server") + "/ludo.db");
+    ASSERT_TRUE(store) << store.Error().message;
+    for (const Account& account : accounts) {
+        auto found = (*store)->FindAccountByName(account.username);
+        ASSERT_TRUE(found && found->has_value());
+        auto notices = server::store::NoticesOf((*store)->Db(), (*found)->id, 5);
+        ASSERT_TRUE(notices && !notices->empty());
+        EXPECT_EQ(notices->front().message, "Your entry fee of \u20B91 for an interrupted game was refunded.");
+    }
+    auto report = (*store)->Money().CheckInvariant();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->ok);
+    EXPECT_EQ(*(*store)->Money().BalanceOf(0, server::store::Purse::Pot), 0);
 }
 
 TEST_F(GameEndToEndTest, AClientWhoseConnectionIsCutComesBackToItsSeatWithTheServersTokens) {

@@ -241,6 +241,14 @@ void LocalServer::Stop() {
     pid_ = -1;
 }
 
+void LocalServer::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 // ---- Accounts and tables ----
 
 std::string FreshPhoneNumber() {

@@ -52,6 +52,8 @@ class LocalServer {
     bool Start(const std::string& executable, const std::string& dataDir, std::string* error,
                const std::vector<std::string>& extraArgs = {});
     void Stop();
+    // Ends it at once with SIGKILL, as a crash would: nothing is finished or written on the way out.
+    void Kill();
     const Endpoint& endpoint() const { return endpoint_; }
     const std::string& logFile() const { return logFile_; }
 

@@ -83,7 +83,8 @@ TEST_F(CommunityE2ETest, CollectingTheDaysBonusCreditsItOnceAndLeavesANotice) {
     ASSERT_FALSE(links.empty());
     EXPECT_EQ(links.back().get<std::string>(),
               "view:com.whatsapp|https://api.whatsapp.com/send?text=Play Ludo with me! Sign up with my referral code "
-              "and we both get a bonus.");
+              "and we both get a bonus. " +
+                  referralCode);
     Screenshot("referral.png");
     Tap("sharingPanel/card/closeButton");
 

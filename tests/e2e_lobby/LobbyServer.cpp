@@ -154,6 +154,14 @@ void ServerProcess::Stop() {
     pid_ = -1;
 }
 
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 std::string ServerConfigText(long startingPaise) {
     const std::string base = drivertest::ReadFile(std::string(LUDO_SOURCE_DIR) + "/config/ludo-server.toml");
     const std::regex purse(R"(starting_balance_paise\s*=\s*\d+)");

@@ -27,6 +27,8 @@ class ServerProcess {
     bool Start();
     // Stops it with SIGTERM and waits for it to end.
     void Stop();
+    // Ends it at once with SIGKILL, as a crash would.
+    void Kill();
     bool running() const { return pid_ > 0; }
     const std::string& error() const { return error_; }
 

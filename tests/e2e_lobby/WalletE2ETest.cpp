@@ -59,12 +59,20 @@ bool WriteFile(const std::string& path, const std::string& text) {
 class WalletE2ETest : public testing::Test {
   protected:
     // Starts the server and a client in the lobby whose payments end with `payer`.
-    void Start(const std::string& payer) {
+    // `gatewayNotifies` false: the gateway sends no notifications, so only reconciliation settles.
+    void Start(const std::string& payer, bool gatewayNotifies = true) {
         port_ = FreePort();
         httpPort_ = FreePort();
         ASSERT_NE(port_, 0);
         ASSERT_NE(httpPort_, 0);
-        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), ServerConfigText(kStartingPaise)));
+        std::string serverConfig = ServerConfigText(kStartingPaise);
+        if (!gatewayNotifies) {
+            const std::string on = "notifications = true";
+            const size_t at = serverConfig.find(on);
+            ASSERT_NE(at, std::string::npos);
+            serverConfig.replace(at, on.size(), "notifications = false");
+        }
+        ASSERT_TRUE(WriteFile(dir_.File("server.toml"), serverConfig));
         const std::string payment = "\n[payment]\ngateway_url = \"http://127.0.0.1:" + std::to_string(httpPort_) +
                                     "/pg\"\nsandbox_payer = \"" + payer + "\"\n";
         ASSERT_TRUE(WriteFile(dir_.File("client.toml"), ClientConfigText(port_, httpPort_) + payment));
@@ -76,7 +84,11 @@ class WalletE2ETest : public testing::Test {
         const Account account = SignUpOverTheWire(port_, dir_.File("server"), kDevice, kPhone, "Ravi Kumar");
         ASSERT_TRUE(account.error.empty()) << account.error;
         ASSERT_TRUE(RememberAccount(dir_.File("client"), account));
-
+        StartClient();
+        WaitText("totalAmountText", "3.00");
+    }
+    // Starts the client in the lobby with the remembered account (again after a quit).
+    void StartClient() {
         drivertest::DriverOptions options = drivertest::OptionsFor(dir_.File("client"));
         options.config = dir_.File("client.toml");
         options.deviceId = kDevice;
@@ -84,7 +96,6 @@ class WalletE2ETest : public testing::Test {
         options.stderrFile = dir_.File("client.log");
         ludo_ = std::make_unique<DriverClient>(options);
         ASSERT_TRUE(ludo_->Start()) << ludo_->error();
-        WaitText("totalAmountText", "3.00");
     }
 
     void TearDown() override {
@@ -200,6 +211,49 @@ TEST_F(WalletE2ETest, ThePayerAnswersOnTheCheckoutPageAndAFailedPaymentCreditsNo
     OpenHistory();
     WaitText("transactionItem (1)/statusText", "failed");
     WaitText("walletCard/amountTextRow/amountText", "3.00");
+}
+
+TEST_F(WalletE2ETest, APaymentMadeAfterTheClientQuitIsOnTheBalanceAndInTheNoticesAtTheNextStart) {
+    Start("ask");
+    Deposit("100");
+    const std::string checkout = "http://127.0.0.1:" + std::to_string(httpPort_) + "/pg/checkout?session=";
+    const std::string link = WaitForLink(checkout);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    // The player leaves the game while paying: the client never reports the outcome.
+    EXPECT_EQ(ludo_->Quit(), 0);
+    EXPECT_EQ(Get(httpPort_, "/pg/pay?session=" + link.substr(checkout.size()) + "&result=success"), 200);
+
+    StartClient();
+    WaitText("header/balanceChip/totalAmountText", "103.00");
+    Tap("noticeButton");
+    WaitText("personalMessageTemplate (1)/messageText",
+             "Your payment of \u20B9100.00 was confirmed and added to your deposit balance.");
+    Screenshot("deposit_notice.png");
+    Tap("noticePanel/card/closeButton");
+    Tap("walletButton");
+    Tap("historyButton");
+    WaitVisible("transactionPanel/card/transactionDropdown");
+    WaitText("transactionItem (1)/typeText", "Deposit");
+    WaitText("transactionItem (1)/statusText", "success");
+    Screenshot("deposit_after_restart.png");
+}
+
+TEST_F(WalletE2ETest, AServerKilledBetweenThePaymentAndTheReportCreditsTheOrderAfterItsRestart) {
+    Start("ask", false);
+    Deposit("100");
+    const std::string checkout = "http://127.0.0.1:" + std::to_string(httpPort_) + "/pg/checkout?session=";
+    const std::string link = WaitForLink(checkout);
+    ASSERT_FALSE(link.empty()) << ludo_->Command("links").dump();
+    EXPECT_EQ(ludo_->Quit(), 0);
+    EXPECT_EQ(Get(httpPort_, "/pg/pay?session=" + link.substr(checkout.size()) + "&result=success"), 200);
+    // Paid, nobody has told the server, and it dies.
+    server_->Kill();
+    ASSERT_TRUE(server_->Start()) << server_->error();
+    StartClient();
+    WaitText("header/balanceChip/totalAmountText", "103.00");
+    Tap("noticeButton");
+    WaitText("personalMessageTemplate (1)/messageText",
+             "Your payment of \u20B9100.00 was confirmed and added to your deposit balance.");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(WithdrawE2ETest, VerifyAadhaarSaveAUpiIdWithdrawAndSeeTheWinningsLeft) {
     Tap("withdrawButton");
     AnswerPopup(
         "Withdrawal of \u20B9200.00 successful. Fee \u20B90.00, TDS \u20B960.00; \u20B9140.00 sent to "
-        "XXXXXXXXXXXbank.",
+        "XXXXXXXX@okbank.",
         "Ok");
     WaitVisible("withdrawPanel", false);
     WaitText("walletCard/withdrawAmountTextRow/withdrawAmountText", "300.00");

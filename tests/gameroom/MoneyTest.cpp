@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "server/game/Money.h"
+#include "server/store/Community.h"
 #include "server/store/Crypto.h"
 
 namespace server::game {
@@ -116,6 +117,41 @@ TEST_F(MoneyTest, RefundPutsFeesBackWhereTheyCameFrom) {
     EXPECT_EQ(Of(a).winnings, 900);
     EXPECT_EQ(House(Purse::Pot), 0);
     EXPECT_EQ(House(Purse::Commission), 0);
+}
+
+TEST_F(MoneyTest, FeesOfAGameInterruptedByACrashAreRefundedOnceWithANotice) {
+    const int64_t a = Account("a", 300, 900);
+    const int64_t b = Account("b", 2500, 0);
+    // g5 was running when the server died; g6 had ended and paid out; g7 had been refunded already.
+    CollectFees(*store_, "g5", {{"a", a, 1000}, {"b", b, 2500}, {"BOT1", 0, 1000}}, 2000);
+    const int64_t c = Account("c", 1000, 0);
+    CollectFees(*store_, "g6", {{"c", c, 500}, {"BOT2", 0, 500}}, 2000);
+    ASSERT_TRUE(PayOut(*store_, PayoutJob{"g6", ludo::rules::Mode::kClassic, {{"c", c, 900, 1}, {"BOT2", 0, 0, 2}}, 100},
+                       2100));
+    const auto g7 = CollectFees(*store_, "g7", {{"c", c, 200}}, 2200);
+    ASSERT_TRUE(Refund(*store_, RefundJob{"g7", g7}, 2300));
+
+    EXPECT_EQ(RefundInterruptedGames(*store_, 5000), 1);
+    EXPECT_EQ(Of(a).deposit, 300);
+    EXPECT_EQ(Of(a).winnings, 900);
+    EXPECT_EQ(Of(b).deposit, 2500);
+    EXPECT_EQ(Of(c).Total(), 1400);
+    EXPECT_EQ(House(Purse::Pot), 0);
+    auto notices = store::NoticesOf(store_->Db(), b, 5);
+    ASSERT_TRUE(notices);
+    ASSERT_EQ(notices->size(), 1u);
+    EXPECT_EQ(notices->front().message, "Your entry fee of \u20B925 for an interrupted game was refunded.");
+    EXPECT_EQ(store::NoticesOf(store_->Db(), a, 5)->front().message,
+              "Your entry fee of \u20B910 for an interrupted game was refunded.");
+    // The ledger says why, under the game's id.
+    auto history = store_->Money().HistoryOf(b, 5);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->front().kind, store::TxnKind::GameRefund);
+    EXPECT_EQ(history->front().orderId, "g5");
+    EXPECT_EQ(history->front().status, "interrupted");
+    // A second start finds nothing left to refund.
+    EXPECT_EQ(RefundInterruptedGames(*store_, 6000), 0);
+    EXPECT_EQ(Of(b).deposit, 2500);
 }
 
 }  // namespace

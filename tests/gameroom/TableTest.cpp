@@ -2,6 +2,9 @@
 // its fees, rolls, moves and the hand-back, refusals, missed turns and removal, drops and departures, the
 // result. Frames are checked by command, key and type, as the client reads them.
 
+#include <algorithm>
+#include <set>
+
 #include "tests/gameroom/TableFixture.h"
 
 namespace server::game::test {
@@ -120,6 +123,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitEndTest,
                                            WaitEnd{"TwoWithoutBots", false, 2, true, 2},
                                            WaitEnd{"ThreeWithBots", true, 3, true, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableTest, TheBotsAtATableHaveNamesOfTheirOwn) {
+    // Fewer names than bots, and one of them a person's nickname already.
+    settings.botNames = {"Nick A", "Robo Rani"};
+    config.totalPlayer = 4;
+    config.botsActive = true;
+    MakeTable();
+    Arrive("A", 1);
+    Advance(settings.waitSeconds + 0.25);
+    ASSERT_EQ(table->phase(), TablePhase::kStarting);
+    auto info = host.Last("Info");
+    ASSERT_TRUE(info);
+    const auto names = info->params.GetUtfStringArray("nickName").ValueOr({});
+    ASSERT_EQ(names.size(), 4u);
+    const std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), 4u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Nick A"), 1);
+}
+
+TEST(BotNamesTest, FourBotsGetFourNamesFromAShorterList) {
+    const std::vector<std::string> names = {"Robo Raja", "Robo Rani", "Robo Veer"};
+    const auto four = DistinctBotNames(names, 4, 2, {});
+    EXPECT_EQ(four, (std::vector<std::string>{"Robo Veer", "Robo Raja", "Robo Rani", "Robo Veer 2"}));
+    const auto beside = DistinctBotNames(names, 2, 0, {"Robo Raja"});
+    EXPECT_EQ(beside, (std::vector<std::string>{"Robo Rani", "Robo Veer"}));
+}
 
 TEST_F(TableTest, RollSetsMoveCountsAndTurnIdBeforeDnu) {
     const std::string first = StartTwo();

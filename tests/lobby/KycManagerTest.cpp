@@ -74,11 +74,17 @@ TEST_F(KycManagerTest, AnAcceptedNumberMovesOnToTheOtpAndARefusedOneClosesTheNum
     EXPECT_FALSE(PanelOpen("adharNumberPanel"));
 
     Get<Panel>("adharNumberPanel")->Activate();
-    Answer("verifyAdh", Verdict(false, "ignored"));
+    Answer("verifyAdh", Verdict(false, "Please wait a little before asking for another OTP."));
     EXPECT_EQ(Popup::current.title, "Failure");
-    EXPECT_EQ(Popup::current.msg, "Your Adhar number has been Rejected!");
+    EXPECT_EQ(Popup::current.msg, "Please wait a little before asking for another OTP.");
     PressPopupButton();
     EXPECT_FALSE(PanelOpen("adharNumberPanel"));
+
+    // Without a reason the refusal says the number was rejected.
+    Get<Panel>("adharNumberPanel")->Activate();
+    Answer("verifyAdh", Verdict(false, ""));
+    EXPECT_EQ(Popup::current.msg, "Your Adhar number has been Rejected!");
+    PressPopupButton();
 }
 
 TEST_F(KycManagerTest, TheOtpVerdictShowsTheServersReasonOnTheLineBelowAndClosesTheOtpDialog) {

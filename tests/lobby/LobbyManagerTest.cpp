@@ -313,6 +313,18 @@ TEST_F(LobbyManagerTest, LogoutClearsTheWholeStoreAndLoadsTheSignInScene) {
     ASSERT_TRUE(StepUntil([&] { return engine.activeSceneName() == "Login"; }));
 }
 
+TEST_F(LobbyManagerTest, LogoutTellsTheServerToRevokeTheTokenBeforeTheZoneLogout) {
+    LogIn();
+    OpenLobby();
+    lobby()->Logout();
+    const auto frames = peer.WaitForCount(
+        [](const ReceivedFrame& f) { return IsExtension(f, "lo") || f.op == gs::ToWire(gs::ClientOp::Logout); }, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_TRUE(IsExtension(frames[0], "lo"));
+    EXPECT_EQ(frames[0].params.GetParams("p").ValueOr(gs::Params()).GetUtfString("tk").ValueOr(""), kToken);
+    EXPECT_EQ(frames[1].op, gs::ToWire(gs::ClientOp::Logout));
+}
+
 TEST_F(LobbyManagerTest, AFailedLogoutStillLoadsTheSignInScene) {
     OpenLobby();  // never connected: the logout fails with "Not Connected"
     lobby()->Logout();

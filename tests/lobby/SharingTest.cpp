@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "view:com.whatsapp|https://chat.example/send?text=Join Quorvel game using my code AB23CD45 and earn "
                  "bonus.I challenge you in Ludo Zorvi"},
         TextCase{"AB23CD45", "Play with me!", "share:Share your high score|Ludo Zorvi|Play with me! AB23CD45",
-                 "view:com.whatsapp|https://chat.example/send?text=Play with me!"},
+                 "view:com.whatsapp|https://chat.example/send?text=Play with me! AB23CD45"},
+        TextCase{"AB23CD45", "Use AB23CD45 to join!", "share:Share your high score|Ludo Zorvi|Use AB23CD45 to join! AB23CD45",
+                 "view:com.whatsapp|https://chat.example/send?text=Use AB23CD45 to join!"},
         TextCase{"", "",
                  "share:Share your high score|Ludo Zorvi|Download Ludo Zorvi and earn cash. Visit "
                  "https://store.example/ludo and use my refer code: ",

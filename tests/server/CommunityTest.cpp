@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "server/store/Community.h"
 #include "server/store/Ledger.h"
+#include "server/zone/Texts.h"
 #include "tests/server/ServerFixture.h"
 
 namespace server::test {
@@ -59,8 +62,8 @@ class CommunityTest : public ServerFixture {
         return found && found->has_value() ? (*found)->id : 0;
     }
 
-    // A sign-up whose form carries another player's referral code.
-    SignedUp SignUpReferred(const std::string& phone, const std::string& code) {
+    // A sign-up whose form carries another player's referral code; `answer` receives the "su" answer.
+    SignedUp SignUpReferred(const std::string& phone, const std::string& code, gs::Params* answer = nullptr) {
         TestClient client = ConnectAnonymous("device-" + phone);
         gs::Params ask = LoginKind(GetSettings());
         ask.SetUtfString("ph", phone);
@@ -77,8 +80,36 @@ class CommunityTest : public ServerFixture {
             .SetUtfString("referral", code)
             .SetUtfString("state", "Goa");
         auto done = client.Call("su", form);
-        EXPECT_TRUE(done && done->GetBool("s").ValueOr(false));
+        if (answer != nullptr) {
+            *answer = done.value_or(gs::Params());
+        } else {
+            EXPECT_TRUE(done && done->GetBool("s").ValueOr(false));
+        }
         return SignedUp{username, done ? done->GetUtfString("tk").ValueOr("") : "", phone};
+    }
+    // Automatic sign-in naming a referral code, as the first-run referral panel sends it.
+    void SignInWithCode(const SignedUp& account, const std::string& code) {
+        TestClient again = ConnectAnonymous("device-code-" + account.phone);
+        gs::Params login = LoginKind(GetSettings());
+        login.SetUtfString("u", account.username)
+            .SetUtfString("p", account.token)
+            .SetUtfString("n", "")
+            .SetUtfString("e", "")
+            .SetUtfString("ref", code);
+        auto answer = again.Call("l", login);
+        ASSERT_TRUE(answer && answer->GetBool("s").ValueOr(false));
+    }
+    int64_t DepositOf(const SignedUp& account) {
+        return Server().WithStore([id = AccountId(account)](store::Store& s) {
+            return s.Money().BalancesOf(id).ValueOr({}).deposit;
+        });
+    }
+    std::vector<std::string> NoticesOf(const SignedUp& account) {
+        auto notices = Server().WithStore(
+            [id = AccountId(account)](store::Store& s) { return store::NoticesOf(s.Db(), id, 10); });
+        std::vector<std::string> texts;
+        for (const auto& n : notices.ValueOr({})) texts.push_back(n.message);
+        return texts;
     }
 };
 
@@ -299,6 +330,70 @@ TEST_F(CommunityTest, AnonymousSessionsCannotUseTheCommunityCommands) {
         ASSERT_TRUE(answer) << cmd;
         EXPECT_FALSE(answer->GetBool("s").ValueOr(true)) << cmd;
     }
+}
+
+TEST_F(CommunityTest, ACodeInAnotherCaseWithBlanksIsTakenAndTheNewPlayerGetsTheJoiningBonus) {
+    const SignedUp host = SignUp("9123410041");
+    TestClient client = ConnectAccount(host);
+    const std::string code = Record(client)["referralCode"];
+    const int64_t hostBefore = DepositOf(host);
+    std::string typed = " " + code.substr(0, 4) + " " + code.substr(4) + " ";
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const SignedUp joiner = SignUpReferred("9123410042", typed);
+    EXPECT_EQ(DepositOf(host), hostBefore + GetSettings().referralBonusPaise);
+    EXPECT_EQ(DepositOf(joiner), GetSettings().startingBalancePaise + GetSettings().joinerBonusPaise);
+    ASSERT_FALSE(NoticesOf(joiner).empty());
+    EXPECT_EQ(NoticesOf(joiner).front(), zone::JoinerNoticeText(GetSettings().joinerBonusPaise));
+    // The joining bonus is the promotions budget's, not issued play money.
+    auto promotions = Server().WithStore([](store::Store& s) { return s.Money().BalanceOf(0, store::Purse::Promotions); });
+    EXPECT_EQ(promotions.ValueOr(0), -GetSettings().joinerBonusPaise);
+    // Named again at a sign-in: nothing more for either.
+    SignInWithCode(joiner, code);
+    EXPECT_EQ(DepositOf(joiner), GetSettings().startingBalancePaise + GetSettings().joinerBonusPaise);
+    EXPECT_EQ(DepositOf(host), hostBefore + GetSettings().referralBonusPaise);
+}
+
+TEST_F(CommunityTest, AnUnknownCodeIsRefusedAtSignUpWithAMessage) {
+    gs::Params answer;
+    SignUpReferred("9123410051", "NOSUCHCODE", &answer);
+    EXPECT_FALSE(answer.GetBool("s").ValueOr(true));
+    EXPECT_EQ(answer.GetUtfString("m").ValueOr(""), zone::text::kReferralUnknown);
+}
+
+TEST_F(CommunityTest, AMutualReferralAnOwnCodeAndALateCodeAreRefusedAndExplained) {
+    const SignedUp first = SignUp("9123410061");
+    TestClient firstClient = ConnectAccount(first);
+    const std::string firstCode = Record(firstClient)["referralCode"];
+    firstClient.Close();
+    const SignedUp second = SignUpReferred("9123410062", firstCode);
+    TestClient secondClient = ConnectAccount(second);
+    const std::string secondCode = Record(secondClient)["referralCode"];
+    secondClient.Close();
+    const int64_t firstBefore = DepositOf(first), secondBefore = DepositOf(second);
+
+    // Back to one's own referrer: the first player names the second's code.
+    SignInWithCode(first, secondCode);
+    EXPECT_EQ(DepositOf(first), firstBefore);
+    EXPECT_EQ(DepositOf(second), secondBefore);
+    EXPECT_EQ(NoticesOf(first).front(), zone::ReferralRefusedText(store::ReferralOutcome::Mutual));
+
+    const SignedUp third = SignUp("9123410063");
+    SignInWithCode(third, " " + secondCode.substr(0, 3));  // no such code
+    EXPECT_EQ(NoticesOf(third).front(), zone::ReferralRefusedText(store::ReferralOutcome::Unknown));
+    SignInWithCode(third, "");
+    TestClient thirdClient = ConnectAccount(third);
+    const std::string thirdCode = Record(thirdClient)["referralCode"];
+    thirdClient.Close();
+    SignInWithCode(third, thirdCode);
+    EXPECT_EQ(NoticesOf(third).front(), zone::ReferralRefusedText(store::ReferralOutcome::Own));
+
+    // An account past the window takes no code.
+    Advance(int64_t{GetSettings().referralWindowDays} * 24 * 3600);
+    const int64_t thirdBefore = DepositOf(third);
+    SignInWithCode(third, secondCode);
+    EXPECT_EQ(DepositOf(third), thirdBefore);
+    EXPECT_EQ(DepositOf(second), secondBefore);
+    EXPECT_EQ(NoticesOf(third).front(), zone::ReferralRefusedText(store::ReferralOutcome::TooLate));
 }
 
 }  // namespace

@@ -156,10 +156,11 @@ TEST_F(DepositTest, APaidOrderIsCreditedOnceHoweverOftenItIsReported) {
     EXPECT_TRUE(first->GetBool("s").ValueOr(false));
     EXPECT_DOUBLE_EQ(Balance(), before + 250);
 
+    // A repeated report is told what became of the order (so the client refreshes) and moves nothing.
     auto second = Report(*client_, orderId, "Success");
     ASSERT_TRUE(second);
-    EXPECT_FALSE(second->GetBool("s").ValueOr(true));
-    EXPECT_EQ(second->GetUtfString("m").ValueOr(""), zone::text::kDepositDone);
+    EXPECT_TRUE(second->GetBool("s").ValueOr(false));
+    EXPECT_EQ(second->GetUtfString("m").ValueOr(""), zone::text::kDepositCredited);
     EXPECT_DOUBLE_EQ(Balance(), before + 250);
 
     const Json rows = Deposits();

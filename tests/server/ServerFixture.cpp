@@ -33,9 +33,23 @@ void ServerFixture::SetUp() {
     settings.port = 0;
     settings.httpPort = 0;
     Customize(settings);
+    settings_ = settings;
     zone::LaunchOptions options;
     options.clock = [clock = clock_] { return clock->load(); };
     auto created = zone::LudoServer::Create(settings, std::move(options));
+    ASSERT_TRUE(created) << created.Error();
+    server_ = std::move(*created);
+    auto listening = server_->Listen();
+    ASSERT_TRUE(listening) << listening.Error();
+    server_->Start();
+}
+
+void ServerFixture::Restart() {
+    server_->Stop();
+    server_.reset();
+    zone::LaunchOptions options;
+    options.clock = [clock = clock_] { return clock->load(); };
+    auto created = zone::LudoServer::Create(settings_, std::move(options));
     ASSERT_TRUE(created) << created.Error();
     server_ = std::move(*created);
     auto listening = server_->Listen();

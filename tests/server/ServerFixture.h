@@ -54,6 +54,14 @@ class ServerFixture : public ::testing::Test {
     // A new number through "otp", "phoneVerification" and "su" on an anonymous session.
     SignedUp SignUp(const std::string& phone, const std::string& email = "");
 
+    // Stops the server and starts it again on the same data folder and settings (new ports).
+    void Restart();
+    // Runs fn(Store&) on the store's thread.
+    template <class Fn>
+    auto InStore(Fn fn) {
+        return server_->WithStore(std::move(fn));
+    }
+
     // Moves the server's unix clock on.
     void Advance(int64_t seconds) { now_ += seconds; }
     int64_t Now() const { return now_.load(); }
@@ -65,6 +73,7 @@ class ServerFixture : public ::testing::Test {
     std::shared_ptr<std::atomic<int64_t>> clock_ = std::make_shared<std::atomic<int64_t>>(1767225600);  // 2026-01-01
     std::atomic<int64_t>& now_ = *clock_;
     std::unique_ptr<zone::LudoServer> server_;
+    Settings settings_;
 };
 
 }  // namespace server::test

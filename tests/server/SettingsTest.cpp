@@ -57,5 +57,35 @@ TEST(SettingsTest, WrongValuesAreReportedWithTheirKey) {
     EXPECT_TRUE(broken.Error().starts_with("line 1")) << broken.Error();
 }
 
+TEST(SettlementSettingsTest, PaymentKeyAndReferralSettingsAreReadAndChecked) {
+    auto settings = ParseSettings(R"(
+[server]
+key_file = "/srv/ludo/ludo.key"
+[payment]
+notifications = false
+notify_url = "http://10.0.0.2:9980/pg/notify"
+notify_secret = "s3cret"
+reconcile_seconds = 15
+order_expiry_minutes = 45
+[referral]
+joiner_bonus = 500
+window_days = 3
+)");
+    ASSERT_TRUE(settings) << settings.Error();
+    EXPECT_EQ(settings->keyFile, "/srv/ludo/ludo.key");
+    EXPECT_FALSE(settings->paymentNotifications);
+    EXPECT_EQ(settings->notifyUrl, "http://10.0.0.2:9980/pg/notify");
+    EXPECT_EQ(settings->notifySecret, "s3cret");
+    EXPECT_EQ(settings->reconcileSeconds, 15);
+    EXPECT_EQ(settings->orderExpiryMinutes, 45);
+    EXPECT_EQ(settings->joinerBonusPaise, 500);
+    EXPECT_EQ(settings->referralWindowDays, 3);
+    const Settings defaults;
+    EXPECT_TRUE(defaults.paymentNotifications);
+    EXPECT_EQ(defaults.reconcileSeconds, 60);
+    EXPECT_EQ(defaults.orderExpiryMinutes, 30);
+    EXPECT_FALSE(ParseSettings("[payment]\norder_expiry_minutes = 0\n").HasValue());
+}
+
 }  // namespace
 }  // namespace server

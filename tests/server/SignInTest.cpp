@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/zone/Texts.h"
 #include "tests/server/ServerFixture.h"
 
 namespace server::test {
@@ -261,6 +262,88 @@ TEST_F(SignInTest, SignUpNeedsAVerifiedNumberInTheSameSession) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->GetBool("s").ValueOr(true));
     EXPECT_FALSE(answer->Contains("tk"));
+}
+
+TEST_F(SignInTest, ATokenIsRefusedAfterSignOutAndAfterItExpires) {
+    SignedUp account = SignUp("9876500011");
+    // A second device's token outlives the first one's sign-out.
+    TestClient other = ConnectAnonymous("device-k");
+    auto second = other.Call("l", AutoLogin(account, account.token));
+    ASSERT_TRUE(second && second->GetBool("s").ValueOr(false));
+    const std::string secondToken = second->GetUtfString("tk").ValueOr("");
+    other.Close();
+    {
+        TestClient client = ConnectAccount(account);
+        gs::Params out;
+        out.SetUtfString("tk", account.token);
+        auto answer = client.Call("lo", out);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->GetBool("s").ValueOr(false));
+        auto bare = client.Call("lo", {});
+        ASSERT_TRUE(bare);
+        EXPECT_FALSE(bare->GetBool("s").ValueOr(true));
+    }
+    // The copied token opens nothing: neither a zone login nor the automatic sign-in.
+    TestClient copied(Port());
+    auto login = copied.Login(kZone, account.username, account.token);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->op, gs::ToWire(ServerOp::LoginError));
+    TestClient anonymous = ConnectAnonymous("device-l");
+    auto automatic = anonymous.Call("l", AutoLogin(account, account.token));
+    ASSERT_TRUE(automatic);
+    EXPECT_FALSE(automatic->GetBool("s").ValueOr(true));
+    EXPECT_EQ(automatic->GetUtfString("m").ValueOr(""), zone::text::kSessionExpired);
+
+    TestClient stillIn(Port());
+    auto live = stillIn.Login(kZone, account.username, secondToken);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->op, gs::ToWire(ServerOp::LoginOk));
+    stillIn.Close();
+    // Past its lifetime the other token is refused too.
+    Advance(int64_t{GetSettings().tokenDays} * 24 * 3600 + 1);
+    TestClient late(Port());
+    auto expired = late.Login(kZone, account.username, secondToken);
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->op, gs::ToWire(ServerOp::LoginError));
+}
+
+struct NicknameCase {
+    const char* name;
+    const char* nickname;
+    const char* refusal;  // nullptr: accepted
+};
+
+TEST_F(SignInTest, SignUpChecksTheNicknameAsTheProfileDoes) {
+    const NicknameCase cases[] = {
+        {"control character", "Asha\x07Rao", zone::text::kNicknameCharacters},
+        {"bidi override", "Asha \xE2\x80\xAEoaR", zone::text::kNicknameCharacters},
+        {"markup", "<b>Asha</b>", zone::text::kNicknameCharacters},
+        {"too long", "Asha Rao Asha Rao Asha", zone::text::kNicknameLength},
+        {"a bot's name", "robo  veer", zone::text::kNicknameCharacters},
+        {"a bot's name in other case", "ROBO VEER", zone::text::kNicknameReserved},
+        {"accepted", "Asha Rao", nullptr},
+    };
+    TestClient client = ConnectAnonymous("device-n");
+    const std::string phone = "9876500021";
+    ASSERT_TRUE(client.Call("otp", AskOtp(phone)));
+    auto verified = client.Call("phoneVerification", Verify(phone, LastOtp(phone)));
+    ASSERT_TRUE(verified && verified->GetBool("s").ValueOr(false));
+    const std::string username = Record(*verified).value("username", "");
+    for (const NicknameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gs::Params form;
+        form.SetUtfString("username", username)
+            .SetUtfString("nickname", c.nickname)
+            .SetUtfString("email", "nick@example.com")
+            .SetUtfString("referral", "")
+            .SetUtfString("state", "Goa");
+        auto answer = client.Call("su", form);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->GetBool("s").ValueOr(false), c.refusal == nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), c.refusal);
+        }
+    }
 }
 
 }  // namespace

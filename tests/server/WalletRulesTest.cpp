@@ -138,5 +138,11 @@ TEST(WalletRulesTest, MasksShowOnlyTheLastFour) {
     EXPECT_EQ(MaskTail("1234"), "1234");
 }
 
+TEST(WalletRulesTest, AUpiIdKeepsOnlyItsHandle) {
+    EXPECT_EQ(MaskPayoutDestination("ashaverma@okbank"), "XXXXXXXXX@okbank");
+    EXPECT_EQ(MaskPayoutDestination("a@ybl"), "X@ybl");
+    EXPECT_EQ(MaskPayoutDestination("123456789012"), "XXXXXXXX9012");
+}
+
 }  // namespace
 }  // namespace server::zone

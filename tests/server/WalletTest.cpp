@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "server/store/Payouts.h"
@@ -238,7 +240,7 @@ TEST_F(WalletTest, AWithdrawalPaysTheAmountLessFeeAndTdsAndLeavesTheRestOfTheWin
     ASSERT_TRUE(Succeeded(paid)) << Message(paid);
     EXPECT_EQ(Message(paid),
               "Withdrawal of \u20B91500.00 successful. Fee \u20B930.00, TDS \u20B9450.00; \u20B91020.00 sent to "
-              "XXXXXXXXXXXbank.");
+              "XXXXXXXX@okbank.");
     auto record = client.WaitExtension("ud");
     ASSERT_TRUE(record);
     EXPECT_DOUBLE_EQ(Record(*record)["withdrawAmount"].get<double>(), 500.0);
@@ -314,6 +316,82 @@ TEST_F(WholeFeeWalletTest, AWithdrawalThatWouldPayNothingIsRefused) {
     VerifyAndSaveUpi(client);
     EXPECT_EQ(Message(client.Call("wa", Withdrawal(200, true))), wtext::kTooSmall);
     EXPECT_EQ(BalancesNow().winnings, 50000);
+}
+
+// What the database file holds of identity and payout numbers, column by column.
+std::vector<std::string> StoredNumbers(store::Store& s) {
+    std::vector<std::string> values;
+    for (const char* sql : {"SELECT pan_number FROM kyc", "SELECT vpa FROM payout_methods WHERE vpa != ''",
+                            "SELECT account_number FROM payout_methods WHERE account_number != ''",
+                            "SELECT destination FROM withdrawals"}) {
+        auto stmt = s.Db().Prepare(sql);
+        if (!stmt) continue;
+        while (stmt->Step().ValueOr(false)) values.push_back(stmt->Text(0));
+    }
+    return values;
+}
+
+std::filesystem::perms ModeOf(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::mask;
+}
+
+TEST_F(WalletTest, NumbersAreSealedAtRestAndTheFilesAreOwnerOnly) {
+    CreditWinnings(200000);
+    TestClient client = ConnectAccount(account_);
+    VerifyAndSaveUpi(client);
+    ASSERT_TRUE(Succeeded(client.Call("aBank", Bank("123456789012", "SBIN0001234", "Asha Rao"))));
+    ASSERT_TRUE(client.WaitExtension("ud"));
+    ASSERT_TRUE(Succeeded(client.Call("wa", Withdrawal(500, true, "req-seal"))));
+    const std::vector<std::string> stored = InStore(StoredNumbers);
+    ASSERT_EQ(stored.size(), 4u);
+    for (const std::string& value : stored) {
+        EXPECT_TRUE(value.starts_with("enc1:")) << value;
+        for (const char* plain : {"ABCPR1234F", "asha.rao@okbank", "123456789012"}) {
+            EXPECT_EQ(value.find(plain), std::string::npos);
+        }
+    }
+    using std::filesystem::perms;
+    EXPECT_EQ(ModeOf(dataDir_), perms::owner_all);
+    EXPECT_EQ(ModeOf(dataDir_ / "ludo.db"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(ModeOf(dataDir_ / "ludo.key"), perms::owner_read | perms::owner_write);
+    // The user record still shows the saved numbers to their owner.
+    auto record = client.Call("ud", {});
+    ASSERT_TRUE(record);
+    const std::string d = record->GetUtfString("d").ValueOr("");
+    EXPECT_NE(d.find("asha.rao@okbank"), std::string::npos);
+    EXPECT_NE(d.find("123456789012"), std::string::npos);
+}
+
+TEST_F(WalletTest, NumbersStoredInPlainTextBeforeAreSealedAtTheNextStartAndStillRead) {
+    TestClient client = ConnectAccount(account_);
+    VerifyAndSaveUpi(client);
+    client.Close();
+    // As an older server wrote them.
+    ASSERT_TRUE(InStore([id = accountId_](store::Store& s) {
+        auto pan = s.Db().Prepare("UPDATE kyc SET pan_number = 'ABCPR1234F' WHERE account_id = ?1");
+        auto upi = s.Db().Prepare("UPDATE payout_methods SET vpa = 'asha.rao@okbank' WHERE account_id = ?1");
+        return pan && upi && pan->Bind(1, id).Run() && upi->Bind(1, id).Run();
+    }));
+    Restart();
+    for (const std::string& value : InStore(StoredNumbers)) EXPECT_TRUE(value.starts_with("enc1:")) << value;
+    TestClient again = ConnectAccount(account_);
+    auto record = again.Call("ud", {});
+    ASSERT_TRUE(record);
+    EXPECT_NE(record->GetUtfString("d").ValueOr("").find("asha.rao@okbank"), std::string::npos);
+    // Under another key the sealed numbers do not open: the server refuses to start rather than lose them.
+    again.Close();
+    server_->Stop();
+    server_.reset();
+    std::filesystem::permissions(dataDir_ / "ludo.key", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    {
+        std::ofstream key(dataDir_ / "ludo.key", std::ios::trunc);
+        key << std::string(64, 'a') << "\n";
+    }
+    Settings settings = settings_;
+    auto refused = zone::LudoServer::Create(settings);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("does not open"), std::string::npos) << refused.Error();
 }
 
 }  // namespace
