@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
-// The texts of the screens in the languages the app knows: English (packed with the app as its
-// fallback language) and Hindi (served by the web side for download). The key of every text is
-// its English wording, so a screen built with English labels can be bound to the tables by the
-// labels' current texts.
+// The texts of the screens in the languages the app knows: English (the fallback language) and
+// Hindi, both packed with the app; the web side serves Hindi too, so a newer table can be
+// downloaded. The key of every text is its English wording, so a screen built with English labels
+// is shown in another language through its labels' texts. Texts built at run time have template
+// keys whose "{0}", "{1}" stand for the parts filled in ("{0} players"); the translation places
+// them where the language wants them.
 namespace ludo {
 
 inline constexpr std::string_view kEnglishLanguageKey = "En-IN";

@@ -23,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Window.h"
 #include "services/audio/GameAudio.h"
+#include "services/localization/Localization.h"
 
 namespace app {
 namespace {
@@ -102,6 +103,8 @@ class App {
             return kExitUsage;
         }
         if (!options_.room.empty()) GameStats::roomToJoin = options_.room;
+        // The string tables serve every scene, whichever one the app starts in.
+        Localization::Create();
         engine_.LoadScene(first);
         if (options_.drive) {
             RunDriven();

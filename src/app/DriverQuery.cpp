@@ -145,6 +145,12 @@ json DescribeObject(const engine::GameObject& o) {
     j["components"] = std::move(components);
     j["active"] = o.activeSelf();
     j["visible"] = o.activeInHierarchy();
+    // The laid-out rectangle on the screen (the bounding box when turned), from the top left: the
+    // layout's world space grows upwards from the bottom left.
+    const engine::Rect r = o.WorldRect();
+    const engine::Engine* engine = engine::Engine::Current();
+    const float screenHeight = engine ? engine->screenSize().y : 0;
+    j["rect"] = {Round(r.x), Round(screenHeight - (r.y + r.h)), Round(r.w), Round(r.h)};
     if (auto text = ObjectText(o)) j["text"] = *text;
     if (const auto* s = o.GetComponent<engine::Selectable>()) j["interactable"] = s->IsInteractable();
     if (const auto* t = o.GetComponent<engine::Toggle>()) j["on"] = t->isOn();

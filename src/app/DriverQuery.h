@@ -43,7 +43,7 @@ std::vector<engine::GameObject*> FindTargets(const engine::Engine& engine, const
 // nothing for other objects.
 std::optional<std::string> ObjectText(const engine::GameObject& object);
 
-// The object as answers show it: path, name, components, active, visible, and the fields of its
+// The object as answers show it: path, name, components, active, visible, rect, and the fields of its
 // controls and graphics (text, interactable, on, index, options, fill, color, sprite, position,
 // scale, alpha); fields that do not apply are left out.
 nlohmann::ordered_json DescribeObject(const engine::GameObject& object);

@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Text.h"
 #include "services/DateTimer.h"
 #include "services/Popup.h"
+#include "util/FormattedString.h"
 
 ContestItem::ContestItem(const ContestItem& other)
     : engine::Component(other),
@@ -68,7 +69,7 @@ void ContestItem::SetTotalPlayer(int players) {
 void ContestItem::SetWinAmount(std::vector<double> prizes) {
     winAmount_ = std::move(prizes);
     const double total = std::accumulate(winAmount_.begin(), winAmount_.end(), 0.0);
-    if (totalWinningText) totalWinningText->SetText(GeneralNumberText(total));
+    if (totalWinningText) totalWinningText->SetText(util::FormatFixed(total, 2));
 }
 
 void ContestItem::SetJoinedPlayers(std::vector<std::string> players) {

@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
+#include "util/FormattedString.h"
 
 void LudoBootSelection::SetUserCount(int count) {
     userCount_ = count;
@@ -20,7 +21,8 @@ void LudoBootSelection::SetIsEmpty(bool value) {
 
 void LudoBootSelection::OnEnable() {
     if (bootText) bootText->SetText(GeneralNumberText(boot));
-    if (winText) winText->SetText(GeneralNumberText(win));
+    // Prizes are money: always two decimals (₹1.80, not ₹1.8).
+    if (winText) winText->SetText(util::FormatFixed(win, 2));
     if (button) clickListener_ = button->onClick.AddListener([this] { bootSelection.Invoke(this); });
 }
 

@@ -22,7 +22,7 @@ constexpr const char* kJoinCommand = "ltc";
 constexpr const char* kJoinProcess = "p";
 
 void ShowTotal(engine::Text* view, int total) {
-    if (view) view->SetText(std::to_string(total) + " players");
+    if (view) view->SetText(total == 1 ? "1 player" : std::to_string(total) + " players");
 }
 
 }  // namespace

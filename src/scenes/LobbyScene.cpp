@@ -25,6 +25,8 @@
 #include "scenes/lobby/ProfilePanel.h"
 #include "scenes/lobby/WalletPanels.h"
 #include "scenes/lobby/WithdrawPanel.h"
+#include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 
@@ -270,6 +272,8 @@ GameObject* BuildMenuBar(GameObject* canvas, MenuManager* menu) {
 // A closed information card about one mode, with a button that closes it.
 GameObject* ModeInfo(GameObject* parent, const std::string& name, const std::string& title, const std::string& text) {
     GameObject* card = kit::MakePanel(parent, name, {600, 460});
+    // Below the list's header, so that it covers the rows only.
+    kit::Place(card, {0, -40}, {600, 460});
     Label(card, "titleText", title, 36, {0, 170}, {540, 56}, FontStyle::Bold, TextAnchor::MiddleCenter, colors::kTitle);
     Label(card, "rulesText", text, 25, {0, 10}, {540, 240}, FontStyle::Normal, TextAnchor::MiddleCenter);
     engine::Button* ok = Button(card, "okButton", "Got it", {0, -170}, {240, 80});
@@ -424,6 +428,9 @@ void BuildLobbyScene() {
 
     BuildLocalGameEntry(home, canvas);
     LocalizeLabels(canvas);
+    // Every control clicks; the app's one sound player (with its music) carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
     kit::AddDialogs(canvas);
 }
 

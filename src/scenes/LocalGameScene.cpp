@@ -20,6 +20,7 @@
 #include "services/AppLogsManager.h"
 #include "services/Popup.h"
 #include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 
 namespace scenes {
 namespace {
@@ -48,7 +49,8 @@ using kit::Picture;
 void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
     GameObject* bar = kit::Anchor(Child(canvas, "topBar"), {0.5f, 1}, {0, -50}, {720, 100});
     engine::Button* exit = kit::MakeButton(bar, "exitButton", "", kit::kBlueButton);
-    Place(exit->gameObject(), {-306, 0}, {76, 76});
+    // Above the top seats' panels, which begin just below the bar's centre.
+    Place(exit->gameObject(), {-306, 40}, {68, 68});
     Picture(exit->gameObject(), "icon", "icon_back", {0, 0}, {44, 44});
     exit->onClick.AddListener([] {
         Popup::Show(
@@ -56,10 +58,11 @@ void BuildTopBar(GameObject* canvas, LocalOpponents opponents) {
             [] {
                 if (GameController* c = GameController::instance()) c->BackToLobby();
             },
-            "Stay", nullptr);
+            // "Stay" closes the question: a button without an action would leave the player stuck.
+            "Stay", [] { Popup::Dismiss(); });
     });
     Label(bar, "titleText", opponents == LocalOpponents::Computer ? "Play vs Computer" : "Play with Friends", 30,
-          {0, 6}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);
+          {0, 44}, {380, 40}, engine::FontStyle::Bold, colors::kTitle);
 }
 
 WinnerItemList* ResultRow(GameObject* parent, const std::string& name, Vec2 size) {
@@ -122,7 +125,9 @@ void BuildScene(LocalOpponents opponents) {
     GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
     // A root of its own: it keeps itself across scene loads, and would keep whatever root holds it.
     if (!AppLogsManager::instance()) engine::NewObject("AppLogsManager")->AddComponent<AppLogsManager>();
-    GameAudio::AddPlayer(canvas);
+    // Every control clicks; the app's one sound player carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
     BoardOptions options;
     options.localGame = true;
     options.localColour = UserStats::tokenColor;

@@ -17,6 +17,8 @@
 #include "platform/engine/ui/Toggle.h"
 #include "scenes/common/SceneKit.h"
 #include "services/PushTokenService.h"
+#include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 #include "services/localization/LocalizedText.h"
 #include "ui/panels/Panel.h"
 #include "ui/panels/PanelAnim.h"
@@ -323,6 +325,9 @@ void BuildLoginScene() {
     footer->raycastTarget = false;
     engine::NewObject("Services", canvas)->AddComponent<PushTokenService>();
     LocalizeLabels(canvas);
+    // Every control clicks; the app's one sound player (with its music) carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
     kit::AddDialogs(canvas);
 }
 

@@ -32,6 +32,7 @@
 #include "scenes/game/TableChat.h"
 #include "services/AppLogsManager.h"
 #include "services/audio/GameAudio.h"
+#include "services/audio/UIClickSound.h"
 #include "ui/panels/Panel.h"
 
 namespace scenes {
@@ -114,33 +115,36 @@ GameObject* Banner(GameObject* parent, const std::string& name, const std::strin
 // ---- The bar above the board ----
 
 void BuildTopBar(GameObject* canvas, GameRoom* room, InfoData* info, GameSceneKind kind, engine::Button** exitButton) {
+    // Everything in the bar stays above the top seats' panels (which begin 2 units below the
+    // bar's centre): the exit button, the titles and the clock row must never cover a seat.
     GameObject* bar = kit::Anchor(Child(canvas, "topBar"), {0.5f, 1}, {0, -50}, {720, 100});
-    *exitButton = IconButton(bar, "exitButton", "icon_back", {-306, 0}, colors::kBlue);
-    room->roomIdText = Label(bar, "roomIdText", "", 20, {0, 24}, {420, 30}, engine::FontStyle::Bold);
-    room->gameTypeText = Label(bar, "gameTypeText", kind == GameSceneKind::Contest ? "Tournament" : "", 20, {0, -4},
-                               {420, 30}, engine::FontStyle::Normal, colors::kTextDim);
-    Picture(bar, "signal", "signal_4", {258, 8}, {34, 34});
-    room->pingText = Label(bar, "pingText", "", 18, {306, 8}, {90, 28}, engine::FontStyle::Bold, {0, 1, 0, 1});
-    room->weakSmallObject = Picture(bar, "weakSmallObject", "signal_2", {258, -28}, {30, 30}, kWeak)->gameObject();
+    *exitButton = IconButton(bar, "exitButton", "icon_back", {-306, 40}, colors::kBlue);
+    Place((*exitButton)->gameObject(), {-306, 40}, {68, 68});
+    room->roomIdText = Label(bar, "roomIdText", "", 18, {0, 74}, {380, 26}, engine::FontStyle::Bold);
+    room->gameTypeText = Label(bar, "gameTypeText", kind == GameSceneKind::Contest ? "Tournament" : "", 18, {0, 48},
+                               {380, 24}, engine::FontStyle::Normal, colors::kTextDim);
+    Picture(bar, "signal", "signal_4", {258, 60}, {34, 34});
+    room->pingText = Label(bar, "pingText", "", 18, {306, 60}, {90, 28}, engine::FontStyle::Bold, {0, 1, 0, 1});
+    room->weakSmallObject = Picture(bar, "weakSmallObject", "signal_2", {258, 24}, {30, 30}, kWeak)->gameObject();
     room->weakSmallObject->AddComponent<TimedHide>()->seconds = 4;
     room->weakSmallObject->SetActive(false);
-    room->poorSmallObject = Picture(bar, "poorSmallObject", "signal_0", {258, -28}, {30, 30}, kPoor)->gameObject();
+    room->poorSmallObject = Picture(bar, "poorSmallObject", "signal_0", {258, 24}, {30, 30}, kPoor)->gameObject();
     room->poorSmallObject->AddComponent<TimedHide>()->seconds = 4;
     room->poorSmallObject->SetActive(false);
 
     // The contest clock and the private-table code share the row under the titles.
     engine::Image* clock =
-        Shape(bar, "tournamentTimerObject", engine::Shape::RoundedRect, kPill, {0, -38}, {170, 40}, 20);
-    Picture(clock->gameObject(), "icon", "icon_info", {-58, 0}, {26, 26}, kGold);
-    room->tournamentTimerText = Label(clock->gameObject(), "tournamentTimerText", "00:00", 24, {14, 0}, {110, 34},
+        Shape(bar, "tournamentTimerObject", engine::Shape::RoundedRect, kPill, {0, 18}, {150, 32}, 16);
+    Picture(clock->gameObject(), "icon", "icon_info", {-52, 0}, {22, 22}, kGold);
+    room->tournamentTimerText = Label(clock->gameObject(), "tournamentTimerText", "00:00", 22, {12, 0}, {100, 28},
                                       engine::FontStyle::Bold, kGold);
     room->tournamentTimerObject = clock->gameObject();
     clock->gameObject()->SetActive(false);
 
     engine::Image* code =
-        Shape(bar, "privateTableObject", engine::Shape::RoundedRect, kPill, {-200, -38}, {200, 40}, 20);
+        Shape(bar, "privateTableObject", engine::Shape::RoundedRect, kPill, {-170, 18}, {170, 32}, 16);
     info->privateTableCodeText =
-        Label(code->gameObject(), "privateTableCodeText", "", 20, {0, 0}, {190, 34}, engine::FontStyle::Bold, kGold);
+        Label(code->gameObject(), "privateTableCodeText", "", 18, {0, 0}, {160, 28}, engine::FontStyle::Bold, kGold);
     info->privateTableObject = code->gameObject();
     code->gameObject()->SetActive(false);
 }
@@ -415,7 +419,9 @@ void BuildGameScene(GameSceneKind kind) {
     GameObject* canvas = kit::MakeCanvas("Canvas", "bg_game");
     // A root of its own: the log keeper survives scene loads, and it takes its whole root along.
     if (!AppLogsManager::instance()) engine::NewObject("AppLogsManager")->AddComponent<AppLogsManager>();
-    GameAudio::AddPlayer(canvas);
+    // Every control clicks; the app's one sound player carries on from the last screen.
+    AddClickSounds(canvas);
+    GameAudio::EnsurePlayer();
 
     BuiltBoard board = BuildBoard(canvas);
     GameObject* session = Stretch(Child(canvas, "GameSession"));

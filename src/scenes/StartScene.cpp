@@ -11,6 +11,7 @@
 #include "scenes/common/SceneKit.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppLogsManager.h"
+#include "services/audio/GameAudio.h"
 
 namespace scenes {
 namespace {
@@ -84,6 +85,8 @@ void BuildStartScene() {
     splash->statusText = status;
     splash->percentageText = percentage;
     kit::AddDialogs(canvas);
+    // The music begins with the first screen and plays on into sign-in and the lobby.
+    GameAudio::EnsurePlayer();
 }
 
 }  // namespace scenes

@@ -192,6 +192,15 @@ TEST_F(DriverQueryTest, DescriptionsCarryTheFieldsThatApply) {
     EXPECT_EQ(Describe("/Canvas/Popup")["scale"], Json::array({2.0, 2.0}));
 }
 
+TEST_F(DriverQueryTest, DescriptionsCarryTheScreenRectangle) {
+    EXPECT_EQ(Describe("/Canvas")["rect"], Json::array({0.0, 0.0, 720.0, 1280.0}));
+    // A 200 x 80 button in the middle of the screen, in pixels from the top left.
+    EXPECT_EQ(Describe("/Canvas/Popup/okButton")["rect"], Json::array({260.0, 600.0, 200.0, 80.0}));
+    engine_.FindObject("Canvas")->Find("Popup/okButton")->SetLocalPosition({100, -200, 0});
+    const Json moved = Describe("/Canvas/Popup/okButton")["rect"];
+    EXPECT_EQ(moved, Json::array({360.0, 800.0, 200.0, 80.0}));  // right and down
+}
+
 TEST_F(DriverQueryTest, FieldHooksAddFields) {
     AddObjectFieldHook([](const GameObject& o, Json& j) {
         if (o.name() == "title") j["on"] = false;

@@ -260,9 +260,11 @@ class DriverRunsTest : public ::testing::Test {
 TEST_F(DriverRunsTest, StoreSurvivesRuns) {
     {
         std::ofstream out(dir_.File("prefs.json"));
-        out << R"({"username":{"t":"s","v":"asha"},"Vibrr":{"t":"i","v":1},"apmus":{"t":"f","v":0.5}})";
+        // With "apeff" present the sound switches read at start write no defaults.
+        out << R"({"username":{"t":"s","v":"asha"},"Vibrr":{"t":"i","v":1},"apeff":{"t":"i","v":1},)"
+            << R"("apmus":{"t":"f","v":0.5}})";
     }
-    const Json expected = {{"Vibrr", 1}, {"apmus", 0.5}, {"username", "asha"}};
+    const Json expected = {{"Vibrr", 1}, {"apeff", 1}, {"apmus", 0.5}, {"username", "asha"}};
     EXPECT_EQ(AnswerOfOneRun({{"cmd", "store"}})["store"], expected);
     EXPECT_EQ(AnswerOfOneRun({{"cmd", "store"}})["store"], expected);
 }

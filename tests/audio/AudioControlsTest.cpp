@@ -37,6 +37,27 @@ TEST_F(AudioControlsTest, ClickSoundOnEveryTapOfAButtonOrToggle) {
     EXPECT_EQ(device.PlayCount("t/click"), 2);
 }
 
+TEST_F(AudioControlsTest, EveryControlOfAScreenGetsItsClickOnce) {
+    engine::GameObject* screen = engine.CreateObject("Canvas");
+    auto* play = engine.CreateObject("playButton", screen)->AddComponent<engine::Button>();
+    engine::GameObject* hidden = engine.CreateObject("panel", screen);
+    auto* toggle = engine.CreateObject("musicToggle", hidden)->AddComponent<engine::Toggle>();
+    auto* dropdown = engine.CreateObject("stateDropDown", hidden)->AddComponent<engine::Dropdown>();
+    dropdown->options = {"Goa", "Kerala"};
+    auto* own = engine.CreateObject("diceButton", screen)->AddComponent<engine::Button>();
+    own->gameObject()->AddComponent<UIClickSound>()->soundKey = "move";
+    hidden->SetActive(false);
+    EXPECT_EQ(AddClickSounds(screen), 3);  // the hidden ones too; the dice keeps its own sound
+    EXPECT_EQ(AddClickSounds(screen), 0);
+    hidden->SetActive(true);
+    play->onClick.Invoke();
+    toggle->SetIsOn(!toggle->isOn());
+    dropdown->SetValue(1);
+    own->onClick.Invoke();
+    EXPECT_EQ(device.PlayCount("t/click"), 3);
+    EXPECT_EQ(device.PlayCount("t/step"), 1);
+}
+
 TEST_F(AudioControlsTest, DropdownSoundOnEveryChange) {
     auto* dropdown = engine.CreateObject("languageDropdown")->AddComponent<engine::Dropdown>();
     dropdown->options = {"English", "Hindi", "Tamil"};

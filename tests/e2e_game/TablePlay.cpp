@@ -306,20 +306,21 @@ bool SignUp(const Endpoint& server, const std::string& phone, const std::string&
     return true;
 }
 
-bool AskQuickTable(const Endpoint& server, const Account& account, std::string* room, std::string* error) {
+bool AskQuickTable(const Endpoint& server, const Account& account, std::string* room, std::string* error,
+                   const TableAsk& table) {
     ZoneSession zone;
     if (!zone.Connect(server, error) || !zone.Login(account.username, account.token, error)) return false;
     gs::Params ask;
     ask.SetUtfString(kMarkerKey, kMarkerValue)
-        .SetDouble("entryFee", 1.0)
+        .SetDouble("entryFee", table.entryFee)
         .SetInt("totalPlayer", 2)
         .SetBool("isPrivate", false)
-        .SetBool("isTournament", false)
+        .SetBool("isTournament", table.score)
         .SetBool("isQuickMode", false)
         .SetBool("isTurboMode", false)
         .SetBool("isNinjaMode", false)
         .SetInt("totalWinnerPlayer", 1)
-        .SetDouble("commission", 10.0);
+        .SetDouble("commission", table.commission);
     auto answer = zone.Call("ltc", ask, error);
     if (!answer) return false;
     *room = answer->GetUtfString("n").ValueOr("");
@@ -374,6 +375,7 @@ bool SeatPlayer::Start(std::string* error) {
     nlohmann::json store;
     store["username"] = {{"t", "s"}, {"v", account_.username}};
     store["tk"] = {{"t", "s"}, {"v", account_.token}};
+    if (!language.empty()) store["lang"] = {{"t", "s"}, {"v", language}};
     std::ofstream(fs::path(clientDir_) / "prefs.json") << store.dump(1);
     const std::string config = (fs::path(clientDir_) / "ludo.toml").string();
     const uint16_t gamePort = proxyPort_ ? proxyPort_ : server_.port;

@@ -75,9 +75,16 @@ struct Account {
 // "su" on an anonymous session under `deviceId`. False with a reason on any refusal.
 bool SignUp(const Endpoint& server, const std::string& phone, const std::string& nickName, const std::string& deviceId,
             Account* out, std::string* error);
-// Logs in as the account and asks "ltc" for a two-player classic table with entry fee 1; the
-// server holds the seat for a while. The room's name in `room`.
-bool AskQuickTable(const Endpoint& server, const Account& account, std::string* room, std::string* error);
+// Which two-player table "ltc" asks for: classic with entry fee 1 unless told otherwise.
+struct TableAsk {
+    bool score = false;  // a score game (its clock runs in the top bar)
+    double entryFee = 1.0;
+    double commission = 10.0;
+};
+// Logs in as the account and asks "ltc" for a two-player table; the server holds the seat for a
+// while. The room's name in `room`.
+bool AskQuickTable(const Endpoint& server, const Account& account, std::string* room, std::string* error,
+                   const TableAsk& table = {});
 // The account's total balance (deposits and winnings) as "ud" reports it, in rupees; negative on failure.
 double Balance(const Endpoint& server, const Account& account, std::string* error);
 
@@ -115,6 +122,9 @@ class SeatPlayer {
     // a test can cut the connection.
     SeatPlayer(std::string executable, std::string clientDir, Account account, std::string room, Endpoint server,
                uint16_t proxyPort = 0);
+
+    // The language the device chose on an earlier run ("Hi-IN"); empty: none. Set before Start.
+    std::string language;
 
     bool Start(std::string* error);
     drivertest::DriverClient& client() { return *client_; }

@@ -215,7 +215,7 @@ TEST_F(ContestsE2ETest, AFreeContestIsListedJoinedAndItsTournamentSceneJoinsTheC
     Tap(asha, "tournamentsButton");
     WaitText(asha, "contestItem (1)/entryFeeText", "Free");
     WaitText(asha, "contestItem (1)/totalPlayerText", "1v1 BATTLE");
-    WaitText(asha, "contestItem (1)/totalWinningText", "5");
+    WaitText(asha, "contestItem (1)/totalWinningText", "5.00");
     WaitText(asha, "contestItem (1)/playersChip/joinedPlayerText", "0");
     // The countdown writes its first text a frame after the row appears: HH:mm:ss, about half an hour.
     const Json counting =

@@ -110,18 +110,20 @@ TEST_F(LanguageE2ETest, PickingHindiRelabelsTheLobbyAndSurvivesARestart) {
         ludo_->Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 20}})["ok"]);
     Tap("moreButton");
     WaitText("logoutButton/label", "Logout");
-    WaitText("languageButton/languageKeyText", "En-IN");
+    WaitText("languageButton/languageKeyText", "English");
     Tap("languageButton");
     ASSERT_TRUE(ludo_->WaitFor("languagePanel", 20)["ok"]);
-    const Json options = OptionsWithAll({"En-IN", "Hi-IN", "Bn-IN"});
+    // Each language is named in its own script.
+    const Json options =
+        OptionsWithAll({"English", "\u0939\u093F\u0928\u094D\u0926\u0940", "\u09AC\u09BE\u0982\u09B2\u09BE"});
     ASSERT_FALSE(options.empty()) << "Hindi was never downloaded";
     int hindi = 0;
     for (std::size_t i = 0; i < options.size(); ++i)
-        if (options[i] == "Hi-IN") hindi = static_cast<int>(i);
+        if (options[i] == "\u0939\u093F\u0928\u094D\u0926\u0940") hindi = static_cast<int>(i);
     Screenshot("language_picker.png");
     ASSERT_TRUE(ludo_->Command("select", {{"target", "languageDropDown"}, {"index", hindi}})["ok"]);
 
-    WaitText("languageButton/languageKeyText", "Hi-IN", 20);
+    WaitText("languageButton/languageKeyText", "\u0939\u093F\u0928\u094D\u0926\u0940", 20);
     WaitText("moreButton/label", "\u0914\u0930", 20);                                  // "More"
     WaitText("closeButton/label", "\u092C\u0902\u0926 \u0915\u0930\u0947\u0902", 20);  // "Close"
     Tap("closeButton");

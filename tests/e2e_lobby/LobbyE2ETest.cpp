@@ -86,7 +86,7 @@ TEST_F(LobbyE2ETest, TheSignedInPlayerSeesNameNumberAndBalances) {
     Screenshot("wallet.png");
     Tap("homeButton");
     OpenClassicTwoPlayerList();
-    WaitText("bootItem (1)/winText", "1.8");
+    WaitText("bootItem (1)/winText", "1.80");  // prizes are money: two decimals
     Screenshot("table_list.png");
 }
 

@@ -150,7 +150,9 @@ TEST_F(SignInEndToEnd, AfterTheStoreIsClearedTheNextStartShowsThePhonePanelWithT
         EXPECT_TRUE(VisibleNow(ludo, "referralPanel"));
         Ok(ludo, {{"cmd", "step"}, {"seconds", 3}});
         EXPECT_EQ(ludo.Scene(), "Login");
-        EXPECT_TRUE(ludo.Command("store")["store"].empty());
+        // Nothing of a sign-in is written; the sound player's first look at its switches stores
+        // their defaults, as on a fresh install.
+        EXPECT_EQ(ludo.Command("store")["store"], Json({{"apeff", 1}, {"apmus", 1}}));
         EXPECT_EQ(ludo.Quit(), 0);
     }
 }

@@ -115,9 +115,9 @@ TEST_F(ContestTest, OpeningAsksForTheListAndItsRowsShowFeeFormatPrizesAndPlayers
         const char* prize;
         const char* joined;
     };
-    const Expected expected[] = {{"contestItem (1)", "Free", "1v1 BATTLE", "1", "0"},
-                                 {"contestItem (2)", "10", "1v1 BATTLE", "18", "1"},
-                                 {"contestItem (3)", "25", "3v3 BATTLE", "100", "2"}};
+    const Expected expected[] = {{"contestItem (1)", "Free", "1v1 BATTLE", "1.00", "0"},
+                                 {"contestItem (2)", "10", "1v1 BATTLE", "18.00", "1"},
+                                 {"contestItem (3)", "25", "3v3 BATTLE", "100.00", "2"}};
     for (const Expected& e : expected) {
         ContestItem* row = Row(e.row);
         ASSERT_NE(row, nullptr) << e.row;

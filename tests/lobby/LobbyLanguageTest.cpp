@@ -64,13 +64,13 @@ TEST_F(LobbyLanguageTest, PickingHindiChangesTheLobbyLabels) {
     ASSERT_TRUE(Visible("languagePanel"));
     auto* dropdown = Get<engine::Dropdown>("languageDropDown");
     ASSERT_NE(dropdown, nullptr);
-    ASSERT_EQ(dropdown->options, (std::vector<std::string>{"En-IN", "Hi-IN"}));
+    ASSERT_EQ(dropdown->options, (std::vector<std::string>{"English", "हिन्दी"}));
     dropdown->SetValue(1);
 
     for (std::size_t i = 0; i < paths.size(); ++i) {
         EXPECT_EQ(LabelAt(paths[i]), Hindi(english[i])) << paths[i];
     }
-    EXPECT_EQ(TextOf("languageKeyText"), "Hi-IN");
+    EXPECT_EQ(TextOf("languageKeyText"), "हिन्दी");
     EXPECT_EQ(LabelAt("languagePanel/card/titleText"), Hindi("Choose language"));
     EXPECT_EQ(engine::KeyValueStore::Instance().GetString(Localization::kLanguageStoreKey), "Hi-IN");
 

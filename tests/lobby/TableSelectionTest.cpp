@@ -128,7 +128,7 @@ TEST_F(TableSelectionTest, TheClassicTwoPlayerListShowsItsTablesPrizesAndMatchin
     // Four-seat tables are left out; rooms count only toward the entry of their exact fee, seats
     // and mode (the score-and-turbo room and the quick room count toward none).
     const std::vector<Row> expected{
-        {"10", "18", "Players: 3", true}, {"10.5", "18.9", "Players: 1", true}, {"5", "8", "Players: 0", false}};
+        {"10", "18.00", "Players: 3", true}, {"10.5", "18.90", "Players: 1", true}, {"5", "8.00", "Players: 0", false}};
     EXPECT_EQ(Rows(), expected);
     std::vector<std::string> names;
     for (auto* e : Entries()) names.push_back(e->gameObject()->name());
@@ -149,7 +149,7 @@ TEST_F(TableSelectionTest, CountsFollowTheRoomGroupAndThePlayerCountButtonsSwitc
     engine.Step(kFrame);
     EXPECT_EQ(TextOf("totalPlayerText"), "4");
     // Boot 10, four players, commission 10: the winners share 36.
-    EXPECT_EQ(Rows(), (std::vector<Row>{{"10", "36", "Players: 3", true}}));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"10", "36.00", "Players: 3", true}}));
     EXPECT_EQ(Entries()[0]->totalWinnerPlayer, 2);
     EXPECT_EQ(Entries()[0]->totalPlayer, TotalPlayer::FOUR);
 }
@@ -165,7 +165,7 @@ TEST_F(TableSelectionTest, ModesWithoutTablesShowTheEmptyView) {
     Press("ninjaButton");
     engine.Step(kFrame);
     EXPECT_EQ(TextOf("gameTypeText"), "NINJA MODE");
-    EXPECT_EQ(Rows(), (std::vector<Row>{{"20", "32", "Players: 0", false}}));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"20", "32.00", "Players: 0", false}}));
     EXPECT_TRUE(Entries()[0]->isNinjaMode);
     EXPECT_FALSE(Visible("noObject"));
 }

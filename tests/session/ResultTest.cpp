@@ -5,6 +5,7 @@
 #include "game/session/GameEventHandler.h"
 #include "game/session/OnWinner.h"
 #include "game/session/WinnerItemList.h"
+#include "platform/device/Haptics.h"
 #include "platform/engine/ui/ParticleSystem.h"
 #include "services/AppLogsManager.h"
 
@@ -83,7 +84,7 @@ TEST_F(ResultTest, RowsFollowThePlacesWithEqualPlacesInEntryOrder) {
     }
     EXPECT_EQ(rows[0]->usernameText->color, engine::Color::White());
     EXPECT_EQ(rows[1]->usernameText->color, engine::Color::Black());
-    EXPECT_EQ(rows[0]->winAmountText->text, "30");
+    EXPECT_EQ(rows[0]->winAmountText->text, "30.00");
     EXPECT_EQ(TextOf("winnerNameText")->text, "bob");
     EXPECT_EQ(TextOf("myRankText")->text, "Your Rank -  2");
 }
@@ -92,9 +93,9 @@ TEST_F(ResultTest, AWinnerSeesTheirPrizeAndTheCelebration) {
     ShowResult(Winner({kLocal, "bob", "carl", "dina"}, {1, 2, 3, 4}, {32.4, 0, 0, 0}));
     EXPECT_TRUE(Find("youWin")->activeSelf());
     EXPECT_FALSE(Find("youLoose")->activeSelf());
-    EXPECT_EQ(TextOf("wonText")->text, "You have won \u20B932.4");
+    EXPECT_EQ(TextOf("wonText")->text, "You have won \u20B932.40");
     auto* summary = Find("winnerItemList")->GetComponent<WinnerItemList>();
-    EXPECT_EQ(summary->username(), "Congratulation \n You Won!");
+    EXPECT_EQ(summary->username(), "Congratulations,\nyou won!");
     EXPECT_EQ(summary->winPlace(), 1);
     EXPECT_EQ(summary->avatar(), 4);  // the local user's own
     EXPECT_EQ(audio.Count("win"), 1);
@@ -103,11 +104,13 @@ TEST_F(ResultTest, AWinnerSeesTheirPrizeAndTheCelebration) {
 }
 
 TEST_F(ResultTest, FirstPlaceWithoutAPrizeShowsTheLoss) {
+    const std::size_t buzzes = device::Haptics::vibrationCount();
     ShowResult(Winner({kLocal, "bob"}, {1, 2}, {0, 0}));
+    EXPECT_EQ(device::Haptics::vibrationCount(), buzzes + 1);
     EXPECT_FALSE(Find("youWin")->activeSelf());
     EXPECT_TRUE(Find("youLoose")->activeSelf());
     EXPECT_EQ(TextOf("wonText")->text, "You Lost. Better Luck Next Time");
-    EXPECT_EQ(Find("winnerItemList")->GetComponent<WinnerItemList>()->username(), "Oops \n You Loose!");
+    EXPECT_EQ(Find("winnerItemList")->GetComponent<WinnerItemList>()->username(), "Oops, you lose!");
     EXPECT_EQ(audio.Count("lost"), 1);
 }
 

@@ -208,12 +208,16 @@ TEST_F(RoomTest, TheWaitingCountFillsTheWaitingScreen) {
     EXPECT_TRUE(Find("waitScreen")->activeSelf());
     EXPECT_EQ(TextOf("counterText")->text, "00:12");
     EXPECT_EQ(Find("waitScreen")->Find("bootText")->GetComponent<engine::Text>()->text, "Entry Fee : \u20B95");
-    EXPECT_EQ(Find("waitScreen")->Find("winText")->GetComponent<engine::Text>()->text, "9");
+    EXPECT_EQ(Find("waitScreen")->Find("winText")->GetComponent<engine::Text>()->text, "9.00");
     EXPECT_TRUE(Find("waitPlayers (2)")->activeSelf());
     EXPECT_FALSE(Find("waitPlayers (3)")->activeSelf());
     p.SetInt("Count", 5);
     Push("WaitCounter", p);
-    EXPECT_EQ(TextOf("counterText")->text, "00:5");
+    EXPECT_EQ(TextOf("counterText")->text, "00:05");
+    // A long wait shows minutes and seconds.
+    p.SetInt("Count", 300);
+    Push("WaitCounter", p);
+    EXPECT_EQ(TextOf("counterText")->text, "05:00");
     EXPECT_EQ(EventCount("Waiting"), 1);
 }
 

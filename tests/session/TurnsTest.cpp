@@ -6,6 +6,7 @@
 #include "common/ludo/BoardGeometry.h"
 #include "game/session/GameEventHandler.h"
 #include "game/session/TurnData.h"
+#include "platform/device/Haptics.h"
 
 namespace session_test {
 namespace {
@@ -25,13 +26,16 @@ class TurnsTest : public SessionTest {
 };
 
 TEST_F(TurnsTest, ASecondTickForTheSamePlayerOnlyRefreshesTheRingAndTheDice) {
+    const std::size_t buzzes = device::Haptics::vibrationCount();
     Push("TurnStatus", Turn(kLocal, 14));
+    EXPECT_EQ(device::Haptics::vibrationCount(), buzzes + 1);  // the phone buzzes: your turn
     ASSERT_TRUE(Seat(0)->isMyturn);
     EXPECT_TRUE(Seat(0)->profile->myObjects[0]->activeSelf());
     EXPECT_EQ(audio.Count("turn_s"), 1);
     Seat(0)->profile->HideMyElements();
     Push("TurnStatus", Turn(kLocal, 7));
     EXPECT_EQ(audio.Count("turn_s"), 1);
+    EXPECT_EQ(device::Haptics::vibrationCount(), buzzes + 1);
     EXPECT_EQ(EventCount("Turn"), 1);
     EXPECT_EQ(LogCount("On Token stopped"), 1);
     EXPECT_TRUE(Seat(0)->profile->myObjects[0]->activeSelf());  // shown again by the tick
@@ -40,7 +44,9 @@ TEST_F(TurnsTest, ASecondTickForTheSamePlayerOnlyRefreshesTheRingAndTheDice) {
 
 TEST_F(TurnsTest, ANewPlayersTurnResetsEverySeat) {
     Push("TurnStatus", Turn(kLocal, 14));
+    const std::size_t buzzes = device::Haptics::vibrationCount();
     Push("TurnStatus", Turn("bob", 14));
+    EXPECT_EQ(device::Haptics::vibrationCount(), buzzes);  // another player's turn is silent
     EXPECT_FALSE(Seat(0)->isMyturn);
     EXPECT_FALSE(Seat(0)->profile->diceButton[0]->interactable);
     EXPECT_FALSE(Seat(0)->profile->turnImage[0]->gameObject()->activeSelf());

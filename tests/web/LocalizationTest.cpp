@@ -109,6 +109,59 @@ TEST_F(LocalizationTest, GetStringFallsBackFromTheCurrentTableToTheFallbackToThe
     }
 }
 
+TEST_F(LocalizationTest, TextsBuiltAtRunTimeAreTranslatedByTemplates) {
+    const std::string hindi = Table("Hi-IN", 1,
+                                    {{"Classic", "क्लासिक"},
+                                     {"1 player", "1 खिलाड़ी"},
+                                     {"{0} players", "{0} खिलाड़ी"},
+                                     {"Entry Fee : {0}", "प्रवेश शुल्क : {0}"},
+                                     {"Mode: {0}", "मोड: {0}"},
+                                     {"{0} of {1} joined", "{1} में से {0} जुड़े"},
+                                     {"You have missed your {0} turn out of 5.", "आपने 5 में से {0} चाल छोड़ी है।"}});
+    ASSERT_TRUE(Localization::AddLanguage(Packed(kEnglish)));
+    ASSERT_TRUE(Localization::AddLanguage(Packed(hindi)));
+    struct Case {
+        const char* shown;
+        const char* expected;
+    };
+    const Case inEnglish[] = {{"3 players", "3 players"}, {"Classic", "Classic"}};
+    for (const Case& c : inEnglish) EXPECT_EQ(Localization::Translate(c.shown), c.expected) << c.shown;
+    Localization::SetCurrentLanguage("Hi-IN");
+    const Case cases[] = {
+        {"Classic", "क्लासिक"},                                // an exact key
+        {"1 player", "1 खिलाड़ी"},                             // the singular has its own key
+        {"12 players", "12 खिलाड़ी"},                          // numbers keep their form
+        {"Entry Fee : \u20B91.80", "प्रवेश शुल्क : \u20B91.80"},  // and money too
+        {"Mode: Classic", "मोड: क्लासिक"},                     // a filled value that is a key is translated
+        {"3 of 4 joined", "4 में से 3 जुड़े"},                      // placeholders may change places
+        {"You have missed your 2 turn out of 5.", "आपने 5 में से 2 चाल छोड़ी है।"},
+        {"Ravi Kumar", "Ravi Kumar"},  // a name is no key
+        {" players", " players"},      // a placeholder never matches nothing
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Localization::Translate(c.shown), c.expected) << c.shown;
+}
+
+TEST_F(LocalizationTest, LabelsShowTheirTextsInTheChosenLanguageAndFollowChanges) {
+    ASSERT_NE(Localization::Create(), nullptr);
+    ASSERT_TRUE(Localization::AddLanguage(Packed(kEnglish)));
+    ASSERT_TRUE(Localization::AddLanguage(Packed(Table("Hi-IN", 1, {{"{0} players", "{0} खिलाड़ी"}}))));
+    auto* label = engine.CreateObject("countText")->AddComponent<engine::Text>();
+    auto* typed = engine.CreateObject("typedText")->AddComponent<engine::Text>();
+    typed->autoTranslate = false;
+    label->text = typed->text = "3 players";
+    EXPECT_EQ(label->ShownText(), "3 players");
+    Localization::SetCurrentLanguage("Hi-IN");
+    EXPECT_EQ(label->ShownText(), "3 खिलाड़ी");
+    EXPECT_EQ(label->PlainText(), "3 खिलाड़ी");
+    EXPECT_EQ(label->text, "3 players");  // the label keeps what it was given
+    EXPECT_EQ(typed->ShownText(), "3 players");
+    label->SetText("4 players");
+    EXPECT_EQ(label->ShownText(), "4 खिलाड़ी");
+    Localization::SetCurrentLanguage("En-IN");
+    EXPECT_EQ(label->ShownText(), "4 players");
+}
+
 TEST_F(LocalizationTest, TheFallbackBecomesCurrentAsSoonAsItIsAdded) {
     int updates = 0;
     Localization::CurrentLanguageUpdated.AddListener([&] { ++updates; });
@@ -184,9 +237,9 @@ TEST_F(LocalizationTest, AFailedDownloadKeepsTheCurrentLanguageAndSaysSo) {
 }
 
 TEST_F(LocalizationTest, TheChosenLanguageIsDownloadedAtStartAndIsThereAtTheNextStartWithoutANetwork) {
-    engine::KeyValueStore::Instance().SetString(Localization::kLanguageStoreKey, "Hi-IN");
-    ServeList(Json::array({Entry("Hi-IN", 2, "/lang/hi.json")}));
-    server.Serve("/lang/hi.json", 200, "application/json", kHindi);
+    engine::KeyValueStore::Instance().SetString(Localization::kLanguageStoreKey, "Bn-IN");
+    ServeList(Json::array({Entry("Bn-IN", 2, "/lang/bn.json")}));
+    server.Serve("/lang/bn.json", 200, "application/json", Table("Bn-IN", 2, {{"Play", "খেলুন"}}));
     engine::GameObject* labelObject = engine.CreateObject("playText");
     auto* label = labelObject->AddComponent<engine::Text>();
     label->text = "Play";
@@ -195,9 +248,9 @@ TEST_F(LocalizationTest, TheChosenLanguageIsDownloadedAtStartAndIsThereAtTheNext
     auto* localized = labelObject->AddComponent<LocalizedText>();
     localized->key = "Play";
     localized->UpdateText();
-    EXPECT_EQ(label->text, "Play");  // English until Hindi arrives
+    EXPECT_EQ(label->text, "Play");  // English until Bengali arrives (it is not packed with the app)
     ASSERT_TRUE(webtest::StepUntil(
-        engine, [&] { return label->text == "खेलें"; }, 400));
+        engine, [&] { return label->text == "খেলুন"; }, 400));
     ASSERT_EQ(LangFiles().size(), 1u);
 
     // The next start: the web side is gone, the file is still there.
@@ -206,8 +259,8 @@ TEST_F(LocalizationTest, TheChosenLanguageIsDownloadedAtStartAndIsThereAtTheNext
     Localization::ResetForTests();
     server.Serve("/lang/list.json", 503, "text/plain", "down");
     ASSERT_NE(Localization::Create(), nullptr);
-    EXPECT_EQ(Localization::currentLanguageKey, "Hi-IN");
-    EXPECT_EQ(Localization::GetString("Play"), "खेलें");
+    EXPECT_EQ(Localization::currentLanguageKey, "Bn-IN");
+    EXPECT_EQ(Localization::GetString("Play"), "খেলুন");
     EXPECT_EQ(LangFiles().size(), 1u);
 }
 
@@ -217,13 +270,14 @@ TEST_F(LocalizationTest, TheDropDownOffersTheLoadedLanguagesAndPicksOne) {
     engine::GameObject* object = engine.CreateObject("languageDropDown");
     auto* dropdown = object->AddComponent<engine::Dropdown>();
     object->AddComponent<LocalizationDropDown>();
-    EXPECT_EQ(dropdown->options, (std::vector<std::string>{"En-IN", "Hi-IN"}));
+    // Each language is named in its own script.
+    EXPECT_EQ(dropdown->options, (std::vector<std::string>{"English", "हिन्दी"}));
     EXPECT_EQ(dropdown->value(), 0);
     dropdown->SetValue(1);
     EXPECT_EQ(Localization::currentLanguageKey, "Hi-IN");
     EXPECT_EQ(engine::KeyValueStore::Instance().GetString(Localization::kLanguageStoreKey), "Hi-IN");
     ASSERT_TRUE(Localization::AddLanguage(Packed(Table("Bn-IN", 1, {}))));
-    EXPECT_EQ(dropdown->options, (std::vector<std::string>{"Bn-IN", "En-IN", "Hi-IN"}));
+    EXPECT_EQ(dropdown->options, (std::vector<std::string>{"বাংলা", "English", "हिन्दी"}));
     EXPECT_EQ(dropdown->value(), 2);
     object->SetActive(false);
     EXPECT_EQ(dropdown->onValueChanged.ListenerCount(), 0u);

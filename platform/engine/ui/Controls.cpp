@@ -204,6 +204,8 @@ void InputField::SetTextWithoutNotify(const std::string& value) {
 
 void InputField::ShowText() {
     if (textComponent) {
+        // What the user typed is shown as typed, never translated.
+        textComponent->autoTranslate = false;
         textComponent->text = contentType == ContentType::Password || contentType == ContentType::Pin
                                   ? std::string(Utf8Length(text_), '*')
                                   : text_;

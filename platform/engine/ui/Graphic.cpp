@@ -34,6 +34,31 @@ void Image::Draw(DrawList& list, const DrawContext& ctx) const {
     list.commands.push_back(std::move(cmd));
 }
 
+std::uint64_t Text::revision_ = 1;
+
+Text::Translator& Text::TheTranslator() {
+    static Translator translator;
+    return translator;
+}
+
+void Text::SetTranslator(Translator translator) {
+    TheTranslator() = std::move(translator);
+    TranslationsChanged();
+}
+
+void Text::TranslationsChanged() { ++revision_; }
+
+const std::string& Text::ShownText() const {
+    const Translator& translator = TheTranslator();
+    if (!autoTranslate || !translator || text.empty()) return text;
+    if (shownRevision_ != revision_ || shownSource_ != text) {
+        shown_ = translator(text);
+        shownSource_ = text;
+        shownRevision_ = revision_;
+    }
+    return shown_;
+}
+
 void Text::Draw(DrawList& list, const DrawContext& ctx) const {
     if (text.empty()) return;
     DrawCommand cmd;
@@ -42,7 +67,7 @@ void Text::Draw(DrawList& list, const DrawContext& ctx) const {
     cmd.color = color;
     cmd.color.a *= ctx.alpha;
     if (cmd.color.a <= 0.001f) return;
-    cmd.text = text;
+    cmd.text = ShownText();
     cmd.rich = richText;
     cmd.fontSize = fontSize * ctx.world.ScaleY();
     cmd.fontStyle = fontStyle;
@@ -53,6 +78,7 @@ void Text::Draw(DrawList& list, const DrawContext& ctx) const {
 }
 
 std::string Text::PlainText() const {
+    const std::string& text = ShownText();
     if (!richText) return text;
     std::string out;
     out.reserve(text.size());

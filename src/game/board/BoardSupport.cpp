@@ -10,6 +10,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/AppLogsManager.h"
 #include "services/audio/AudioPlayer.h"
+#include "services/audio/Vibration.h"
 #include "util/DateTimeExt.h"
 
 namespace board_support {
@@ -46,6 +47,8 @@ void AppLog(const std::string& line) {
 }
 
 void PlaySfx(const std::string& name) { AudioPlayer::PlaySFX(name, 0); }
+
+void Vibrate() { Vibration::Vibrate(); }
 
 void DesignEvent(const std::string& name, double value, const device::Analytics::Fields& extra) {
     AnalyticsManager::DesignEvent(name, value, extra);

@@ -20,6 +20,8 @@ std::string NowText();
 // A line for the app's log file (and the debug log).
 void AppLog(const std::string& line);
 void PlaySfx(const std::string& name);
+// A short buzz of the device (when vibration is on): the player's turn, a capture, the result.
+void Vibrate();
 // A design event; "name" and "room" are added.
 void DesignEvent(const std::string& name, double value, const device::Analytics::Fields& extra = {});
 

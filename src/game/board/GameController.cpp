@@ -238,6 +238,7 @@ void GameController::CheckSamePoint(Player* mover, int place, bool reachedHome) 
 engine::Routine GameController::CaptureAnim(std::vector<engine::Vec3> walked, Tokens* token, Player* mover) {
     co_await engine::NextFrame();
     board_support::PlaySfx("cut");
+    board_support::Vibrate();
     Interpolate::StopGuard step;
     for (std::size_t i = walked.size(); i-- > 0;) {
         step.running = Interpolate::Position(token->gameObject(), token->gameObject()->position(), walked[i], 0.1f);

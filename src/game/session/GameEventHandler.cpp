@@ -104,6 +104,7 @@ engine::Routine GameEventHandler::CaptureAnim(Tokens* token, std::vector<engine:
     engine::Log::Debug("From point : " + std::to_string(path.size()));
     token->RemoveTokeFromWaypoints();
     board_support::PlaySfx("cut");
+    board_support::Vibrate();
     // In point games a captured token restarts on its start square instead of in its yard.
     const std::size_t first = LoadInfo::IsPointGame() ? 1 : 0;
     const std::vector<engine::Vec3> points(path.begin() + static_cast<std::ptrdiff_t>(std::min(first, path.size())),

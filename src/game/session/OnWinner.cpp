@@ -126,15 +126,16 @@ void OnWinner::OnServerWin() {
     if (myRankText) myRankText->text = "Your Rank -  " + std::to_string(myPlace);
     if (winnerItemList) {
         winnerItemList->SetWinPlace(myPlace);
-        winnerItemList->SetUsername(won ? "Congratulation \n You Won!" : "Oops \n You Loose!");
+        winnerItemList->SetUsername(won ? "Congratulations,\nyou won!" : "Oops, you lose!");
         winnerItemList->SetAmount(myAmount);
         winnerItemList->SetAvatar(OwnAvatar());
     }
     if (won) {
         board_support::PlaySfx("win");
+        board_support::Vibrate();
         if (youWin) youWin->SetActive(true);
         if (youLoose) youLoose->SetActive(false);
-        if (wonText) wonText->text = "You have won \u20B9" + util::PlainNumberText(myAmount);
+        if (wonText) wonText->text = "You have won \u20B9" + util::FormatFixed(myAmount, 2);
         for (engine::ParticleSystem* particles : system) {
             if (!particles) continue;
             particles->gameObject()->SetActive(true);
@@ -142,6 +143,7 @@ void OnWinner::OnServerWin() {
         }
     } else {
         board_support::PlaySfx("lost");
+        board_support::Vibrate();
         if (youWin) youWin->SetActive(false);
         if (youLoose) youLoose->SetActive(true);
         if (wonText) wonText->text = "You Lost. Better Luck Next Time";

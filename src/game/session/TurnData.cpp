@@ -56,7 +56,10 @@ void TurnData::OnTurnLoaded() {
         AppLog("On Token stopped" + name + "   " + std::to_string(session_support::UtcMillisecondPart()));
         OnTokenStopped();
         StopAllTurn();
-        if (board_support::SameNameIgnoreCase(name, board_support::LocalUserName())) board_support::PlaySfx("turn_s");
+        if (board_support::SameNameIgnoreCase(name, board_support::LocalUserName())) {
+            board_support::PlaySfx("turn_s");
+            board_support::Vibrate();
+        }
         board_support::DesignEvent("Turn", 0, {{"Turn Player", name}});
     }
     currentPlayerTurn = name;

@@ -53,7 +53,7 @@ engine::Routine WaitingScreen::Dots() {
 
 void WaitingScreen::SetCounter(int seconds) {
     counter_ = seconds;
-    if (counterText) counterText->text = "00:" + std::to_string(seconds);
+    if (counterText) counterText->text = session_support::ClockText(seconds);
 }
 
 void WaitingScreen::SetBoot(double amount) {
@@ -68,7 +68,7 @@ void WaitingScreen::SetBoot(double amount) {
 void WaitingScreen::SetWin(double amount) {
     win_ = amount;
     for (engine::Text* label : winText)
-        if (label) label->text = util::PlainNumberText(amount);
+        if (label) label->text = util::FormatFixed(amount, 2);
 }
 
 void WaitingScreen::SetShowWaitScreen(bool show) {

@@ -32,7 +32,7 @@ void WinnerItemList::SetWinPlace(int place) {
 
 void WinnerItemList::SetAmount(double value) {
     amount_ = value;
-    if (winAmountText) winAmountText->text = util::PlainNumberText(value);
+    if (winAmountText) winAmountText->text = util::FormatFixed(value, 2);
 }
 
 void WinnerItemList::SetAvatar(int value) {

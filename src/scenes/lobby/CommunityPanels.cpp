@@ -143,7 +143,8 @@ Panel* BuildNoticePanel(GameObject* canvas) {
     GameObject* card = nullptr;
     Panel* panel = Overlay(canvas, "noticePanel", {680, 1160}, &card);
     auto* notices = panel->gameObject()->AddComponent<NoticeManager>();
-    Label(card, "titleText", "Notices", 42, {-20, 520}, {300, 64}, FontStyle::Bold, TextAnchor::MiddleCenter,
+    // Narrow enough that the unread-count badge beside it stays clear of its box.
+    Label(card, "titleText", "Notices", 42, {-40, 520}, {240, 64}, FontStyle::Bold, TextAnchor::MiddleCenter,
           colors::kTitle);
     GameObject* badge = Shape(card, "countBadge", colors::kRed, {120, 524}, {56, 44}, 22)->gameObject();
     notices->countText = Label(badge, "countText", "0", 24, {0, 0}, {52, 36}, FontStyle::Bold);

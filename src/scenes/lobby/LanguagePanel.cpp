@@ -43,8 +43,9 @@ class LanguageKeyText : public engine::Component {
     void VisitRefs(const engine::RefVisitor& v) override { v(label); }
     void Show() {
         if (label)
-            label->SetText(Localization::currentLanguageKey.empty() ? Localization::fallbackLanguageKey
-                                                                    : Localization::currentLanguageKey);
+            label->SetText(Localization::LanguageName(Localization::currentLanguageKey.empty()
+                                                          ? Localization::fallbackLanguageKey
+                                                          : Localization::currentLanguageKey));
     }
 
   protected:
@@ -60,7 +61,7 @@ class LanguageKeyText : public engine::Component {
     int listener_ = 0;
 };
 
-// The row on the More page: an icon, "Language" and the current language's key.
+// The row on the More page: an icon, "Language" and the current language's own name.
 engine::Button* LanguageRow(GameObject* page) {
     GameObject* row = kit::Anchor(engine::NewObject("languageButton", page), {0.5f, 1}, {0, -370}, {660, 68});
     auto* background = row->AddComponent<engine::Image>();

@@ -104,6 +104,8 @@ void AudioPlayer::PlaySFXClip(const std::string& clip, float delay) {
 
 engine::Routine AudioPlayer::PlayLater(std::string clip, float delay) {
     if (delay > 0) co_await engine::WaitForSeconds(delay);
+    // A muted device (a headless run) hears nothing; the line tells what would have played.
+    engine::Log::Debug("Sound: " + clip);
     if (fxSource) fxSource->PlayOneShot(clip);
 }
 
@@ -122,6 +124,7 @@ void AudioPlayer::PlayMusicClip(const std::string& clip) {
     engine::AudioSource* source = g_instance->musicSource;
     source->clip = clip;
     if (source->gameObject()) source->gameObject()->SetActive(true);
+    engine::Log::Debug("Music: " + clip);
     source->Play();
 }
 

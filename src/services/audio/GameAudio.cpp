@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/audio/AudioClips.h"
 #include "platform/engine/audio/MixerAudioDevice.h"
 #include "platform/engine/ui/AudioSource.h"
@@ -60,6 +61,22 @@ std::vector<AudioPlayer::Audio> Table() {
     for (const std::string& name : GameSounds::EffectNames()) table.push_back({name, GameSounds::ClipFor(name)});
     table.push_back({kMusicKey, GameSounds::kMusicClip});
     return table;
+}
+
+AudioPlayer* EnsurePlayer() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return nullptr;
+    AudioPlayer* player = AudioPlayer::Instance();
+    if (!player || !player->gameObject() || player->gameObject()->destroyed()) {
+        player = AddPlayer(nullptr);
+        if (!player) return nullptr;
+        engine->DontDestroyOnLoad(player->gameObject());
+        // Its music starts by itself (when music is on); the line says so as PlayMusic's does.
+        if (AudioPlayer::MusicOn()) engine::Log::Debug(std::string("Music: ") + GameSounds::kMusicClip);
+        return player;
+    }
+    if (player->musicSource && !player->musicSource->isPlaying()) AudioPlayer::PlayMusic(kMusicKey);
+    return player;
 }
 
 AudioPlayer* AddPlayer(engine::GameObject* parent) {

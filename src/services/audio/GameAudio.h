@@ -39,4 +39,10 @@ inline constexpr const char* kMusicKey = "music";
 // while music is on.
 AudioPlayer* AddPlayer(engine::GameObject* parent = nullptr);
 
+// The app's one sound player, which lives across scenes (a persistent root "AudioPlayer"): the
+// enabled one, or a new one. Each scene calls it when it is built, so that the music that began
+// on an earlier screen plays on without a restart, and starts again (when music is on) after a
+// game stopped it.
+AudioPlayer* EnsurePlayer();
+
 }  // namespace GameAudio

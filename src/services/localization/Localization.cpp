@@ -1,5 +1,6 @@
 #include "services/localization/Localization.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyValueStore.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ui/Text.h"
 #include "services/Delayed.h"
 #include "services/RestAPI.h"
 #include "util/Rand.h"
@@ -121,7 +123,140 @@ void StoreDownloadedLanguage(const std::string& key, const std::string& body,
         Localization::kAddDelaySeconds);
 }
 
+// A template key split at its placeholders: literal pieces around "{n}" marks.
+struct Template {
+    std::string key;
+    std::vector<std::string> literals;  // one more than the placeholders
+    std::vector<int> slots;             // the placeholder number of each gap
+    std::size_t literalLength = 0;
+};
+
+// Parses "{0} of {1}" into its pieces; false when the key has no placeholder or nothing but.
+bool ParseTemplate(const std::string& key, Template& out) {
+    out = {};
+    out.key = key;
+    out.literals.emplace_back();
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '{' && i + 2 < key.size() && key[i + 1] >= '0' && key[i + 1] <= '9' && key[i + 2] == '}') {
+            out.slots.push_back(key[i + 1] - '0');
+            out.literals.emplace_back();
+            i += 2;
+            continue;
+        }
+        out.literals.back() += key[i];
+        ++out.literalLength;
+    }
+    return !out.slots.empty() && out.literalLength > 0;
+}
+
+// The values `text` gives the placeholders of `t`, or false when it does not match. Each gap
+// takes the shortest non-empty run up to the next literal piece; the last gap before an empty
+// end takes the rest.
+bool MatchTemplate(const Template& t, const std::string& text, std::vector<std::string>& values) {
+    values.assign(10, "");
+    if (!text.starts_with(t.literals.front())) return false;
+    std::size_t at = t.literals.front().size();
+    for (std::size_t gap = 0; gap < t.slots.size(); ++gap) {
+        const std::string& next = t.literals[gap + 1];
+        std::size_t end;
+        if (next.empty()) {
+            if (gap + 1 != t.slots.size()) return false;  // two placeholders side by side cannot be split
+            end = text.size();
+        } else {
+            end = text.find(next, at + 1);
+            if (gap + 1 == t.slots.size()) {
+                // The last literal ends the text: take the last occurrence so the gap may hold it.
+                if (text.size() < next.size() || !text.ends_with(next)) return false;
+                end = text.size() - next.size();
+            }
+        }
+        if (end == std::string::npos || end <= at) return false;
+        values[static_cast<std::size_t>(t.slots[gap])] = text.substr(at, end - at);
+        at = end + next.size();
+    }
+    return at == text.size();
+}
+
+std::string FillTemplate(const std::string& pattern, const std::vector<std::string>& values) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
+            pattern[i + 2] == '}') {
+            out += values[static_cast<std::size_t>(pattern[i + 1] - '0')];
+            i += 2;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+// The template keys of the current language, most specific (longest literal text) first; rebuilt
+// when the languages change.
+struct TemplateCache {
+    std::uint64_t generation = 0;
+    std::string language;
+    std::vector<Template> templates;
+};
+std::uint64_t gLanguagesGeneration = 1;
+
+void LanguagesChanged() {
+    ++gLanguagesGeneration;
+    engine::Text::TranslationsChanged();
+}
+
+const std::vector<Template>& CurrentTemplates(const Localization::LanguageData& language) {
+    static TemplateCache cache;
+    if (cache.generation != gLanguagesGeneration || cache.language != language.key) {
+        cache.generation = gLanguagesGeneration;
+        cache.language = language.key;
+        cache.templates.clear();
+        Template t;
+        for (const auto& [key, text] : language.strings)
+            if (key.find('{') != std::string::npos && ParseTemplate(key, t)) cache.templates.push_back(t);
+        std::stable_sort(cache.templates.begin(), cache.templates.end(),
+                         [](const Template& a, const Template& b) { return a.literalLength > b.literalLength; });
+    }
+    return cache.templates;
+}
+
+// The own-script names of the languages the app knows of, for tables that do not name themselves.
+std::string KnownLanguageName(const std::string& key) {
+    if (key == "En-IN") return "English";
+    if (key == "Hi-IN") return "हिन्दी";
+    if (key == "Bn-IN") return "বাংলা";
+    return "";
+}
+
 }  // namespace
+
+std::string Localization::Translate(const std::string& text) {
+    if (text.empty() || currentLanguageKey.empty() || currentLanguageKey == fallbackLanguageKey) return text;
+    auto language = languagesDictionary.find(currentLanguageKey);
+    if (language == languagesDictionary.end()) return text;
+    const auto& strings = language->second.strings;
+    if (auto exact = strings.find(text); exact != strings.end()) return exact->second.empty() ? text : exact->second;
+    std::vector<std::string> values;
+    for (const Template& t : CurrentTemplates(language->second)) {
+        if (!MatchTemplate(t, text, values)) continue;
+        const std::string& pattern = strings.at(t.key);
+        if (pattern.empty()) continue;
+        for (std::string& value : values)
+            if (auto inner = strings.find(value); inner != strings.end() && !inner->second.empty())
+                value = inner->second;
+        return FillTemplate(pattern, values);
+    }
+    return text;
+}
+
+std::string Localization::LanguageName(const std::string& key) {
+    if (auto language = languagesDictionary.find(key); language != languagesDictionary.end())
+        if (auto name = language->second.strings.find("Lang_Name");
+            name != language->second.strings.end() && !name->second.empty())
+            return name->second;
+    const std::string known = KnownLanguageName(key);
+    return known.empty() ? key : known;
+}
 
 Localization* Localization::Create() {
     if (Live()) return instance;
@@ -138,6 +273,16 @@ Localization* Localization::Create() {
     for (const ludo::LanguageText& text : ludo::LanguageTexts(ludo::kEnglishLanguageKey)) table[text.key] = text.text;
     english.textAsset = table.dump();
     owned->bundledLanguagesData.push_back(std::move(english));
+    // Hindi is packed too, so that every screen can be in Hindi from the first start, offline; the
+    // web side's newer revision replaces it when downloaded.
+    LanguageData hindi;
+    Json hindiTable = Json::object();
+    hindiTable["Lang_Key"] = std::string(ludo::kHindiLanguageKey);
+    hindiTable["Lang_Rev"] = 1;
+    for (const ludo::LanguageText& text : ludo::LanguageTexts(ludo::kHindiLanguageKey))
+        hindiTable[text.key] = text.text;
+    hindi.textAsset = hindiTable.dump();
+    owned->bundledLanguagesData.push_back(std::move(hindi));
     const std::string& host = app::Settings::Current().webHost;
     if (!host.empty()) owned->languagesListUrl = host + "/lang/list.json";
     auto* localization = static_cast<Localization*>(object->AddComponent(std::move(owned)));
@@ -159,6 +304,7 @@ void Localization::OnEnable() {
     instanceObject_ = gameObject();
     instanceObjectId_ = gameObject()->id();
     engine::Engine::Current()->DontDestroyOnLoad(gameObject());
+    engine::Text::SetTranslator(&Localization::Translate);
     if (initialized) return;
     initialized = true;
     if (currentLanguageKey.empty()) {
@@ -210,6 +356,7 @@ void Localization::SetCurrentLanguage(const std::string& key) {
 void Localization::MakeCurrent(const std::string& key) {
     currentLanguageKey = key;
     DebugLine("current language " + key);
+    LanguagesChanged();
     CurrentLanguageUpdated.Invoke();
 }
 
@@ -237,6 +384,7 @@ bool Localization::AddLanguage(LanguageData data) {
     const std::string key = data.key;
     DebugLine("added " + key + " rev " + std::to_string(data.rev));
     languagesDictionary[key] = std::move(data);
+    LanguagesChanged();
     NewLanguageAdded.Invoke();
     // Neither of these is the user's choice, so neither is remembered on the device.
     if (currentLanguageKey.empty() && key == fallbackLanguageKey) {
@@ -319,6 +467,7 @@ void Localization::ResetForTests() {
     fallbackLanguageKey = "En-IN";
     initialized = false;
     debug = false;
+    engine::Text::SetTranslator(nullptr);
     CurrentLanguageUpdated.RemoveAllListeners();
     NewLanguageAdded.RemoveAllListeners();
 }

@@ -62,6 +62,15 @@ class Localization : public engine::Component {
     // The text for `key` in the current language when it is loaded and has the key, else in the
     // fallback language, else `key` itself.
     static std::string GetString(const std::string& key);
+    // The text to show for `text` in the current language: its entry when `text` is a key; else,
+    // for a text built at run time, the entry of the most specific template key that matches it
+    // ("{0} players" matches "3 players"), with the placeholders filled from `text` (each filled
+    // value translated in turn when it is a key); else `text` itself. Labels show their texts
+    // through this.
+    static std::string Translate(const std::string& text);
+    // The name of a language in its own script ("हिन्दी" for "Hi-IN"): the "Lang_Name" member of
+    // its table, else a known name, else the key.
+    static std::string LanguageName(const std::string& key);
     // Makes `key` the current language, remembers it on the device and refreshes every label.
     static void SetCurrentLanguage(const std::string& key);
     // Parses and adds a language (replacing one with the same key). False when its table is

@@ -12,8 +12,8 @@ void LocalizationDropDown::OnEnable() {
         if (auto* dropDown = self.get()) dropDown->Fill();
     });
     ddComp->onValueChanged.AddListener([this](int index) {
-        if (!ddComp || index < 0 || index >= static_cast<int>(ddComp->options.size())) return;
-        Localization::SetCurrentLanguage(ddComp->options[static_cast<std::size_t>(index)]);
+        if (!ddComp || index < 0 || index >= static_cast<int>(keys_.size())) return;
+        Localization::SetCurrentLanguage(keys_[static_cast<std::size_t>(index)]);
     });
     Fill();
 }
@@ -27,10 +27,12 @@ void LocalizationDropDown::OnDisable() {
 void LocalizationDropDown::Fill() {
     if (!ddComp) return;
     ddComp->options.clear();
+    keys_.clear();
     int selected = 0;
     for (const auto& [key, language] : Localization::languagesDictionary) {
         if (key == Localization::currentLanguageKey) selected = static_cast<int>(ddComp->options.size());
-        ddComp->options.push_back(key);
+        ddComp->options.push_back(Localization::LanguageName(key));
+        keys_.push_back(key);
     }
     ddComp->SetValueWithoutNotify(selected);
     ddComp->RefreshShownValue();

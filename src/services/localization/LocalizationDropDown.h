@@ -1,13 +1,17 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/Component.h"
 
 namespace engine {
 class Dropdown;
 }
 
-// Lets the user pick among the loaded languages: one option per language key, the current one
-// selected; choosing an option makes it the current language.
+// Lets the user pick among the loaded languages: one option per language, named in its own script
+// ("हिन्दी"), in the order of the language keys, the current one selected; choosing an option makes
+// its language the current one.
 class LocalizationDropDown : public engine::Component {
     LUDO_COMPONENT(LocalizationDropDown)
   public:
@@ -21,6 +25,10 @@ class LocalizationDropDown : public engine::Component {
     void OnEnable() override;
     void OnDisable() override;
 
+    // The language key of each option, in the options' order.
+    const std::vector<std::string>& keys() const { return keys_; }
+
   private:
     int languageListener_ = 0;
+    std::vector<std::string> keys_;
 };
