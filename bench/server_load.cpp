@@ -26,19 +26,19 @@
 #include <algorithm>
 #include <array>
 #include <asio.hpp>
-#include <atomic>
-#include <future>
-#include <thread>
-#include <unordered_map>
 #include <asio/experimental/as_tuple.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gameserver/Codec.h"
@@ -526,8 +526,9 @@ void Print(const Figure& f, int threads) {
         "threads %d, clients %zu (held %zu), %.2f updates/room/s: deliveries/s %.0f (of %.0f; all frames %.0f/s), "
         "p50 %.2f ms, p99 %.2f ms, max %.2f ms; server cpu %.0f%% of a core, rss %.1f MB (%.1f KB a connection); "
         "generator cpu %.0f%%; load average %s\n",
-        threads, f.clients, f.held, f.rate, f.deliveries, f.expected, f.framesIn, f.p50, f.p99, f.max, f.serverCpu * 100,
-        static_cast<double>(f.rssKb) / 1024, f.kbPerConnection, f.generatorCpu * 100, LoadAverage().c_str());
+        threads, f.clients, f.held, f.rate, f.deliveries, f.expected, f.framesIn, f.p50, f.p99, f.max,
+        f.serverCpu * 100, static_cast<double>(f.rssKb) / 1024, f.kbPerConnection, f.generatorCpu * 100,
+        LoadAverage().c_str());
     std::fflush(stdout);
 }
 
@@ -561,8 +562,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 1024));
     app.add_option("--server-cpus", serverCpuList, "CPUs the server is pinned to, e.g. 0,1 or 0-3");
     app.add_option("--generator-cpus", generatorCpuList, "CPUs the generator is pinned to, e.g. 2-7");
-    app.add_option("--generator-threads", generatorThreads, "generator threads (default: one per generator CPU, "
-                                                            "at most 8)")
+    app.add_option("--generator-threads", generatorThreads,
+                   "generator threads (default: one per generator CPU, "
+                   "at most 8)")
         ->check(CLI::Range(0, 64));
     app.add_flag("--search", search, "raise the rate by a quarter a step until p99 passes the limit");
     app.add_flag("--hold-search", holdSearch, "add --step clients a step until p99 passes the limit");
@@ -819,9 +821,10 @@ int main(int argc, char** argv) {
             best = f;
         }
         if (best) {
-            std::printf("most clients held: %zu at %.2f updates/room/s (p99 %.2f ms, server cpu %.0f%%, %.1f KB a "
-                        "connection)\n",
-                        best->held, best->rate, best->p99, best->serverCpu * 100, best->kbPerConnection);
+            std::printf(
+                "most clients held: %zu at %.2f updates/room/s (p99 %.2f ms, server cpu %.0f%%, %.1f KB a "
+                "connection)\n",
+                best->held, best->rate, best->p99, best->serverCpu * 100, best->kbPerConnection);
         } else {
             std::printf("most clients held: none within the limit\n");
         }

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "game-server port (0: any free port)");
     app.add_option("--http-port", httpPort, "web port (0: any free port)");
     app.add_option("--bind", bind, "address to listen on");
-    app.add_option("--threads", threads, "threads that carry connections (0: one per core)")->check(CLI::Range(0, 1024));
+    app.add_option("--threads", threads, "threads that carry connections (0: one per core)")
+        ->check(CLI::Range(0, 1024));
     app.add_option("--config", configPath, "settings file (default: config/ludo-server.toml)");
     app.add_option("--log-level", logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));

@@ -1,7 +1,5 @@
 // The shared bytes of a broadcast: one copy, counted references, freed by the last reader on any thread.
 
-#include "server/net/SharedBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +7,7 @@
 
 #include "platform/gameserver/Codec.h"
 #include "server/net/Session.h"
+#include "server/net/SharedBytes.h"
 
 namespace server::test {
 namespace {

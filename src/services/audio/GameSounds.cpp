@@ -221,18 +221,10 @@ struct Effect {
     Buffer (*make)(double seconds);
 };
 
-const Effect kEffects[] = {
-    {"BtnClick", 0.09, Click},
-    {"diceMove", 0.45, DiceRoll},
-    {"move", 0.14, Step},
-    {"safe", 0.55, Safe},
-    {"home", 0.95, Home},
-    {"cut", 0.45, Cut},
-    {"turn_s", 0.5, Turn},
-    {"start", 1.1, Start},
-    {"match", 0.3, Coin},
-    {"win", 2.0, Win},
-    {"lost", 1.8, Lost}};
+const Effect kEffects[] = {{"BtnClick", 0.09, Click}, {"diceMove", 0.45, DiceRoll}, {"move", 0.14, Step},
+                           {"safe", 0.55, Safe},      {"home", 0.95, Home},         {"cut", 0.45, Cut},
+                           {"turn_s", 0.5, Turn},     {"start", 1.1, Start},        {"match", 0.3, Coin},
+                           {"win", 2.0, Win},         {"lost", 1.8, Lost}};
 
 }  // namespace
 
