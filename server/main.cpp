@@ -1,6 +1,6 @@
 // ludo-server: the reference game server of the Ludo client.
 //
-//     ludo-server --data-dir DIR [--port 9933] [--http-port 9980] [--bind 127.0.0.1] [--config FILE]
+//     ludo-server --data-dir DIR [--port 9933] [--http-port 9980] [--bind 127.0.0.1] [--threads N] [--config FILE]
 //
 // Prints "listening on HOST:PORT (http HOST:HTTPPORT)" once both ports accept connections, logs to standard
 // error, stops cleanly on SIGINT or SIGTERM and reloads the published tables from the settings on SIGHUP.
@@ -94,11 +94,14 @@ int main(int argc, char** argv) {
     std::optional<uint16_t> port;
     std::optional<uint16_t> httpPort;
     std::optional<std::string> bind;
+    std::optional<int> threads;
     std::string logLevel = "info";
     app.add_option("--data-dir", dataDir, "folder for the database and the OTP file")->required();
     app.add_option("--port", port, "game-server port (0: any free port)");
     app.add_option("--http-port", httpPort, "web port (0: any free port)");
     app.add_option("--bind", bind, "address to listen on");
+    app.add_option("--threads", threads, "threads that carry connections (0: one per core)")
+        ->check(CLI::Range(0, 1024));
     app.add_option("--config", configPath, "settings file (default: config/ludo-server.toml)");
     app.add_option("--log-level", logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
@@ -146,6 +149,9 @@ int main(int argc, char** argv) {
     }
     if (bind) {
         settings.bind = *bind;
+    }
+    if (threads) {
+        settings.threads = *threads;
     }
 
     auto created = server::zone::LudoServer::Create(settings);
