@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CLANG_BUILD_DIR ?= build-clang
 
-.PHONY: all deps configure build test sanitize run bench fuzz format package test-clang clean
+.PHONY: all deps configure build test sanitize tsan run bench fuzz format package test-clang clean
 
 all: build
 
@@ -65,10 +65,20 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DLUDO_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_codec
 
+# Every test under ThreadSanitizer, in its own build folder; the server runs four threads in every test.
+# (asio's fences, which ThreadSanitizer cannot follow, give way to the locks of its queues.)
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON \
+		-DCMAKE_CXX_FLAGS="-fsanitize=thread -DASIO_DISABLE_FENCED_BLOCK" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && LUDO_SERVER_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan-suppressions.txt" \
+		ctest --output-on-failure -j $(JOBS) --timeout 1200
+
 # Every C++ file of the tree, outside the build folders.
 format: deps
 	@find . \( -path './build*' -o -path './.git' -o -path './run-data' \) -prune -o \
 		\( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) build-fuzz $(CLANG_BUILD_DIR) $(SANITIZE_DIR)
+	@rm -rf $(BUILD_DIR) build-fuzz build-tsan $(CLANG_BUILD_DIR) $(SANITIZE_DIR)

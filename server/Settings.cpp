@@ -207,6 +207,8 @@ void ReadAll(const Reader& root, Settings& s) {
     server.Integer("frame_timeout_seconds", s.frameTimeoutSeconds, 1, 600);
     server.Integer("max_connections_per_address", s.maxConnectionsPerAddress, 0, 1000000);
     server.Integer("room_tick_milliseconds", s.roomTickMilliseconds, 10, 60000);
+    server.Integer("threads", s.threads, 0, 1024);
+    server.Integer("flush_microseconds", s.flushMicroseconds, 0, 2000);
     server.Integer("utc_offset_minutes", s.utcOffsetMinutes, -720, 840);
     server.Text("data_dir", s.dataDir);
     server.Text("key_file", s.keyFile);

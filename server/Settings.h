@@ -58,6 +58,8 @@ struct Settings {
     int frameTimeoutSeconds = 10;
     int maxConnectionsPerAddress = 64;
     int roomTickMilliseconds = 250;
+    int threads = 0;            // threads that carry connections; 0: one per core
+    int flushMicroseconds = 0;  // 0: queued frames go out at the end of the thread's turn
     std::string dataDir;
     std::string keyFile;  // the key that seals identity and payout numbers; empty: DATA_DIR/ludo.key
 

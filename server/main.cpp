@@ -1,6 +1,6 @@
 // ludo-server: the reference game server of the Ludo client.
 //
-//     ludo-server --data-dir DIR [--port 9933] [--http-port 9980] [--bind 127.0.0.1] [--config FILE]
+//     ludo-server --data-dir DIR [--port 9933] [--http-port 9980] [--bind 127.0.0.1] [--threads N] [--config FILE]
 //                 [--store postgresql://…] [--node NAME --bus nats://127.0.0.1:4222]
 //
 // With a bus, the server is one node of a cluster sharing a PostgreSQL store (see README, "Several nodes").
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> storeUrl;
     std::optional<std::string> node;
     std::optional<std::string> busUrl;
+    std::optional<int> threads;
     std::string logLevel = "info";
     app.add_option("--data-dir", dataDir, "folder for the database and the OTP file")->required();
     app.add_option("--port", port, "game-server port (0: any free port)");
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     app.add_option("--store", storeUrl, "store: a postgresql:// URI (default: [store] url, else DIR/ludo.db)");
     app.add_option("--node", node, "this node's name in a cluster");
     app.add_option("--bus", busUrl, "the cluster's NATS bus, nats://HOST:PORT");
+    app.add_option("--threads", threads, "threads that carry connections (0: one per core)")
+        ->check(CLI::Range(0, 1024));
     app.add_option("--config", configPath, "settings file (default: config/ludo-server.toml)");
     app.add_option("--log-level", logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
@@ -164,6 +167,9 @@ int main(int argc, char** argv) {
     }
     if (busUrl) {
         settings.busUrl = *busUrl;
+    }
+    if (threads) {
+        settings.threads = *threads;
     }
 
     auto created = server::zone::LudoServer::Create(settings);

@@ -275,7 +275,7 @@ void Relay::OnDown(const std::string& payload) {
     if (op == gs::ToWire(ServerOp::RoomJoin)) {
         if (auto id = frame->params.GetParams("room").ValueOr(gs::Params()).GetInt("id")) out.roomIds.insert(*id);
     }
-    session->SendEncoded(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+    session->SendEncoded(net::SharedBytes::Copy(std::span<const uint8_t>(bytes.data(), bytes.size())));
 }
 
 void Relay::OnClosed(const std::string& payload) {

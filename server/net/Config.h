@@ -40,6 +40,9 @@ struct NetConfig {
     int roomTickMilliseconds = 250;
     // How long a closing connection may take to flush its last frames before it is cut.
     int closeGraceMilliseconds = 2000;
+    // 0: a connection's queued frames go out at the end of its thread's turn; more: at most one send per
+    // connection per this many microseconds (more frames per send under load, at that much latency).
+    int flushMicroseconds = 0;
 };
 
 }  // namespace server::net

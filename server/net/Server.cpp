@@ -55,14 +55,33 @@ void LogFailure(const char* where, std::exception_ptr error) {
 
 }  // namespace
 
-Server::Server(asio::io_context& io, NetConfig config)
-    : io_(io), config_(std::move(config)), acceptor_(io), sweepTimer_(io), tickTimer_(io) {}
+Server::Server(asio::io_context& io, NetConfig config, std::vector<asio::io_context*> connectionContexts)
+    : io_(io), config_(std::move(config)), acceptor_(io), sweepTimer_(io), tickTimer_(io) {
+    const auto interval = std::chrono::microseconds(config_.flushMicroseconds);
+    lanes_.push_back(std::make_unique<Lane>(io_, interval));
+    for (asio::io_context* context : connectionContexts) {
+        lanes_.push_back(std::make_unique<Lane>(*context, interval));
+    }
+}
 
 Server::~Server() {
+    // Every thread has stopped by now: the sockets are closed from here.
     for (auto& [id, session] : sessions_) {
         session->SetUser(nullptr);
-        session->Abort();
+        session->CloseStopped();
     }
+}
+
+Lane& Server::NextLane() {
+    // The core's thread also runs every zone and room, so it carries a smaller share of the connections:
+    // with up to four threads half the share of another thread, with more none.
+    const size_t others = lanes_.size() - 1;
+    if (others == 0) {
+        return *lanes_[0];
+    }
+    const size_t coreShare = others <= 3 ? 1 : 0;
+    const size_t turn = nextLane_++ % (coreShare + 2 * others);
+    return turn < coreShare ? *lanes_[0] : *lanes_[1 + (turn - coreShare) / 2];
 }
 
 Zone& Server::AddZone(const std::string& name, std::vector<std::string> groups) {
@@ -108,7 +127,8 @@ gs::Expected<uint16_t, std::string> Server::Listen(const std::string& bind, uint
 
 asio::awaitable<void> Server::AcceptLoop() {
     while (!stopping_) {
-        auto [ec, socket] = co_await acceptor_.async_accept(kAsTuple);
+        Lane& lane = NextLane();
+        auto [ec, socket] = co_await acceptor_.async_accept(lane.Io(), kAsTuple);
         if (ec) {
             if (stopping_ || ec == asio::error::operation_aborted) {
                 break;
@@ -133,7 +153,7 @@ asio::awaitable<void> Server::AcceptLoop() {
             continue;
         }
         const uint64_t id = nextSessionId_++;
-        auto session = std::make_shared<Session>(std::move(socket), *this, id);
+        auto session = std::make_shared<Session>(std::move(socket), *this, id, lane);
         if (session->PeerAddress() != address) {
             // The peer went away between accept and now; count it under the name the session uses.
             perAddress_.Release(address);

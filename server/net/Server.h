@@ -1,14 +1,21 @@
 #pragma once
 
 // The network core of the game server: the acceptor, the live sessions, the zones, and the dispatch of
-// every client op (wire.md) to the zone of the session's user. One io_context run by one thread owns all of
-// it, so no state here is locked; work that may block (the store) runs elsewhere and comes back as
-// completions on this thread.
+// every client op (wire.md) to the zone of the session's user. One io_context run by one thread (the core's
+// thread) owns the zones, rooms, users and timers, so no state of theirs is locked; work that may block (the
+// store) runs elsewhere and comes back as completions on this thread.
+//
+// The connections themselves (their sockets, the cutting of frames, the sends) spread over lanes: the core's
+// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What a
+// connection reads reaches the core's thread as a batch of frames; what the core sends to it is queued to its
+// lane, which writes it in the lane's next turn.
 //
 //     asio::io_context io;
-//     net::Server server(io, config);
+//     net::ConnectionThreads threads(3);
+//     net::Server server(io, config, threads.Contexts());
 //     server.AddZone("vizuzerad", {"default"}).SetExtension(std::make_unique<MyZone>(...));
 //     server.Listen("127.0.0.1", 9933);
+//     threads.Start();
 //     io.run();
 
 #include <asio/awaitable.hpp>
@@ -25,6 +32,7 @@
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Expected.h"
 #include "server/net/Config.h"
+#include "server/net/Lanes.h"
 #include "server/net/Limits.h"
 #include "server/net/Session.h"
 #include "server/net/Zone.h"
@@ -33,7 +41,9 @@ namespace server::net {
 
 class Server {
   public:
-    Server(asio::io_context& io, NetConfig config);
+    // `connectionContexts`: io_contexts of further threads that carry connections (none: the core's own
+    // thread carries them all). They must outlive the server.
+    Server(asio::io_context& io, NetConfig config, std::vector<asio::io_context*> connectionContexts = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -53,7 +63,9 @@ class Server {
     void Shutdown(std::function<void()> done);
 
     size_t SessionCount() const { return sessions_.size(); }
-    // Live connections from that address (without port).
+    size_t LaneCount() const { return lanes_.size(); }
+    // Live connections from that address (without port). The count is kept on the core's thread only (the
+    // acceptor and the end of sessions both run there).
     int ConnectionsFrom(const std::string& address) const { return perAddress_.Count(address); }
     // The logged-in user of that name in any zone, or null.
     User* FindLoggedIn(const std::string& name) const;
@@ -99,11 +111,16 @@ class Server {
     asio::awaitable<void> HandleZoneRequest(std::shared_ptr<Session> session, gs::Frame frame);
     void LogOut(User& user);
     void Sweep();
+    // The lane of the next connection: round robin over the threads, the core's own thread taking a smaller
+    // share (it runs the zones and rooms too).
+    Lane& NextLane();
 
     asio::io_context& io_;
     NetConfig config_;
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
+    std::vector<std::unique_ptr<Lane>> lanes_;  // [0]: the core's own io_context
+    size_t nextLane_ = 0;
     std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;
     ConnectionCap perAddress_;
     Clock::time_point capLogged_;  // the last log line about a refused connection (one a second at most)

@@ -1,21 +1,29 @@
 #pragma once
 
-// One client connection: a reader coroutine that cuts the byte stream into frames and hands them to the
-// server in order, and one writer that drains an outbound queue. The writer is a chain of write completions
-// started by the first frame queued while it is idle, so that a quiet connection costs no timer and a burst
-// of broadcasts goes out in gathered writes of up to 64 frames. Everything runs on the network thread.
+// One client connection. It lives on one lane (Lanes.h): the socket is read and written on the lane's thread
+// only. A reader coroutine there cuts the byte stream into frames and hands each batch of whole frames to the
+// network core's thread, where they are handled in order (the session's next read waits for them, so one
+// session's requests are handled one at a time); the writer is driven by the lane, which flushes the session
+// once per turn of its thread with everything queued meanwhile in one gathered send.
+//
+// Send, SendEncoded, SendError and Abort are safe from any thread; Disconnect, GetUser/SetUser and the rest
+// belong to the network core's thread.
+//
+// The read side's limits: the reader takes only small frames until the session is signed in to an account
+// (SetUser, on the core's thread, hands the new length to the lane's thread through an atomic, and the frames
+// behind a login or logout in the same read are cut only once it is handled); the time since the first byte
+// of an unfinished frame is kept by the lane's thread and checked by the core's sweep (FrameOverdue).
 //
 // Closing is graceful unless the peer misbehaves: Disconnect(reason) queues the disconnect frame, the writer
 // flushes what is queued and shuts the sending side, and the socket is cut when the peer closes or the grace
 // time is over. Abort() cuts at once.
 
-#include <array>
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,21 +32,22 @@
 #include "platform/gameserver/Params.h"
 #include "server/net/Config.h"
 #include "server/net/Entities.h"
+#include "server/net/SharedBytes.h"
 
 namespace server::net {
 
+class Lane;
 class Server;
 
-// An encoded frame, shared by every recipient of a broadcast.
-using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+// Encodes a frame once into bytes that any number of sessions can send (empty when it cannot be encoded).
 SharedBytes EncodeShared(uint32_t op, const gs::Params& params);
 
 class Session : public std::enable_shared_from_this<Session> {
   public:
-    Session(asio::ip::tcp::socket socket, Server& server, uint64_t id);
+    Session(asio::ip::tcp::socket socket, Server& server, uint64_t id, Lane& lane);
     ~Session();
 
-    // Starts the reader and the writer.
+    // Starts the reader on the session's lane.
     void Start();
 
     uint64_t Id() const { return id_; }
@@ -48,7 +57,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bool Handshaken() const { return handshaken_; }
     // False once closing or closed: nothing more is read or handled.
     bool IsOpen() const { return !closing_ && !aborted_; }
-    Clock::time_point LastReceived() const { return lastReceived_; }
+    Clock::time_point LastReceived() const { return Clock::time_point(Clock::duration(lastReceived_.load())); }
     Clock::time_point Opened() const { return opened_; }
     Clock::time_point ClosingSince() const { return closingSince_; }
     bool IsClosing() const { return closing_ && !aborted_; }
@@ -61,17 +70,33 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void Send(uint32_t op, const gs::Params& params);
     void Send(gs::ServerOp op, const gs::Params& params);
+    // Queues the bytes (a reference, not a copy); the lane sends them within its turn.
     void SendEncoded(SharedBytes bytes);
     // error {"op": op, "e": text}.
     void SendError(uint32_t op, const std::string& text);
     void Disconnect(const std::string& reason);
     void Abort();
+    // Closes the socket from a thread that is not the lane's, once every thread has stopped (shutdown).
+    void CloseStopped();
+
+    // ---- The lane's thread ----
+    // Sends what is queued: as much as the socket takes now, the rest once it is writable again.
+    void Flush();
 
   private:
     asio::awaitable<void> ReadLoop();
-    // Writes the next frames of the queue, or finishes a graceful close when the queue is empty.
-    void StartWrite();
-    void OnWritten(const asio::error_code& error);
+    // On the lane's thread: cuts the buffered bytes into `frames_` with the length the core's thread set.
+    // Returns true when it stopped behind a login or logout with bytes still to cut.
+    bool CutFrames(Clock::rep readAt);
+    // On the network core's thread: handles the frames cut by the last read, in order.
+    asio::awaitable<void> HandleFrames();
+    // Handles frames from `from` on until one needs a coroutine (login, zone requests): returns its index,
+    // or the number of frames when all are done.
+    size_t HandleSyncFrames(size_t from);
+    // After the last frame of a read: a malformed one closes the connection.
+    void FinishFrames();
+    void CloseSocket();
+    void WaitWritable();
     // Returns false when the frame closed the connection.
     bool Admit(uint32_t op);
     bool HandleHandshake(const gs::Frame& frame);
@@ -80,24 +105,41 @@ class Session : public std::enable_shared_from_this<Session> {
     Server& server_;
     const NetConfig& config_;
     uint64_t id_;
+    Lane& lane_;
     std::string remote_;
     std::string address_;
+    // The lane's thread: the reader and the frames of the last read (handed to the core's thread, which
+    // is done with them before the next read).
     gs::FrameReader reader_;
-    // When the first byte of the frame still unfinished arrived (none: nothing unfinished).
-    std::optional<Clock::time_point> frameStarted_;
-    std::array<uint8_t, 4096> readBuffer_{};
-    std::deque<SharedBytes> queue_;
-    size_t queuedBytes_ = 0;
-    std::vector<asio::const_buffer> writing_;  // the buffers of the write in flight (empty: writer idle)
-    size_t framesInFlight_ = 0;
+    std::vector<gs::Frame> frames_;
+    bool malformed_ = false;
+    // The largest frame body the reader takes: set on the core's thread when the user changes, applied by the
+    // lane's thread before it cuts the next frames.
+    std::atomic<uint32_t> maxFrameLength_;
+    // When the first byte of the frame still unfinished arrived (0: nothing unfinished), as a count of the
+    // clock: written on the lane's thread, read by the sweep on the core's thread.
+    std::atomic<Clock::rep> frameStarted_ = 0;
+    // Outbound: frames queued by any thread, under the mutex; the lane moves them to `sending_`.
+    std::mutex outMutex_;
+    std::vector<SharedBytes> queue_;
+    size_t queuedBytes_ = 0;  // queued and not yet sent, under the mutex
+    bool flushScheduled_ = false;
+    bool waitingWritable_ = false;
+    // The lane's thread: frames taken from the queue, sent from `sendingFirst_` (its first `sentOfFirst_`
+    // bytes already out).
+    std::vector<SharedBytes> sending_;
+    size_t sendingFirst_ = 0;
+    size_t sentOfFirst_ = 0;
+    bool shutdownSent_ = false;
+    // State of the connection.
+    std::atomic<bool> closing_ = false;
+    std::atomic<bool> aborted_ = false;
     bool handshaken_ = false;
-    bool closing_ = false;
-    bool aborted_ = false;
     User* user_ = nullptr;
     Clock::time_point opened_;
-    Clock::time_point lastReceived_;
+    std::atomic<Clock::rep> lastReceived_;
     Clock::time_point closingSince_;
-    // Rate limit: a token bucket refilled at messagesPerSecond up to burst.
+    // Rate limit (the core's thread): a token bucket refilled at messagesPerSecond up to burst.
     double tokens_;
     Clock::time_point refilled_;
     int refusedThisSecond_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio/post.hpp>
+#include <cstdlib>
 #include <filesystem>
 
 #include "server/game/GameSettings.h"
@@ -43,10 +44,22 @@ net::NetConfig NetConfigOf(const Settings& s) {
     c.frameTimeoutSeconds = s.frameTimeoutSeconds;
     c.maxConnectionsPerAddress = s.maxConnectionsPerAddress;
     c.roomTickMilliseconds = s.roomTickMilliseconds;
+    c.flushMicroseconds = s.flushMicroseconds;
     return c;
 }
 
 }  // namespace
+
+int ThreadCount(const Settings& settings) {
+    // LUDO_SERVER_THREADS overrides the setting, so that a whole test suite can run at a given count.
+    if (const char* forced = std::getenv("LUDO_SERVER_THREADS"); forced != nullptr && *forced != '\0') {
+        const int n = std::atoi(forced);
+        if (n >= 1 && n <= 1024) {
+            return n;
+        }
+    }
+    return net::ThreadsFor(settings.threads);
+}
 
 gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settings settings, LaunchOptions options) {
     if (settings.dataDir.empty()) {
@@ -128,9 +141,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     }
     server->otp_ = options.otpSender ? std::move(options.otpSender)
                                      : std::make_unique<FileOtpSender>(std::filesystem::path(s.dataDir) / "otp.txt");
+    // The core's thread is one of the threads; the others only carry connections.
+    server->threads_ = std::make_unique<net::ConnectionThreads>(ThreadCount(s) - 1);
     server->io_ = std::make_unique<asio::io_context>(1);
     server->worker_ = std::make_unique<store::StoreWorker>(std::move(*store));
-    server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s));
+    server->net_ = std::make_unique<net::Server>(*server->io_, NetConfigOf(s), server->threads_->Contexts());
     if (nodeNumber > 0) {
         // Each node gives out user and room ids of a range of its own, so that a player relayed to
         // another node's room keeps one id everywhere.
@@ -240,7 +255,9 @@ gs::Expected<void, std::string> LudoServer::Listen() {
 }
 
 void LudoServer::Run() {
+    threads_->Start();
     io_->run();
+    threads_->Stop();
     // The network is down: let the store finish what was handed to it.
     worker_->Drain();
 }

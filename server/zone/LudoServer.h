@@ -32,6 +32,10 @@
 
 namespace server::zone {
 
+// The threads a server of these settings runs: [server] threads (0: one per core), or the environment's
+// LUDO_SERVER_THREADS when set.
+int ThreadCount(const Settings& settings);
+
 struct LaunchOptions {
     UnixClock clock;                       // empty: the system clock
     std::unique_ptr<OtpSender> otpSender;  // empty: append to DATA_DIR/otp.txt
@@ -50,7 +54,8 @@ class LudoServer {
     uint16_t Port() const { return port_; }
     uint16_t HttpPort() const { return httpPort_; }
 
-    // Runs the network thread on the caller until the server has stopped.
+    // Runs the network thread on the caller (and the connection threads beside it) until the server has
+    // stopped.
     void Run();
     // Runs the network thread on a thread of its own.
     void Start();
@@ -103,9 +108,11 @@ class LudoServer {
     LudoServer() = default;
 
     // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
-    // (which may still post completions to the io_context), then the io_context, then the OTP sender.
+    // (which may still post completions to the io_context), then the io_context, then the connection
+    // threads' io_contexts, then the OTP sender.
     Settings settings_;
     std::unique_ptr<OtpSender> otp_;
+    std::unique_ptr<net::ConnectionThreads> threads_;  // outlives io_: their handlers may hold connections
     std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<store::StoreWorker> worker_;
     std::unique_ptr<http::PaymentSandbox> payments_;  // the sandbox gateway, when the settings ask for it

@@ -167,14 +167,15 @@ class App {
     // Frames in real time, about 60 per second, until the app quits or `keepGoing` says no.
     template <class Fn>
     void RealTimeLoop(Fn keepGoing) {
-        const auto frameLength =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
         auto last = Clock::now();
         double delta = kFrameSeconds;
         while (!Quitting()) {
             if (!keepGoing(true)) break;
             Frame(delta);
             if (!keepGoing(false)) break;
+            // Read every frame: a scene may ask for another rate (GraphicsSettings).
+            const auto frameLength = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(FrameSecondsFor(device::Display::targetFrameRate())));
             std::this_thread::sleep_until(last + frameLength);
             const auto now = Clock::now();
             delta = std::chrono::duration<double>(now - last).count();
@@ -237,6 +238,12 @@ class App {
 };
 
 }  // namespace
+
+double FrameSecondsFor(int targetFrameRate) {
+    // Between 1 and 240 frames a second; anything else is the default.
+    if (targetFrameRate < 1 || targetFrameRate > 240) return kFrameSeconds;
+    return 1.0 / targetFrameRate;
+}
 
 void RunFrame(engine::Engine& engine, double realSeconds) {
     engine.Step(realSeconds);

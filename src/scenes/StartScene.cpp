@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Splash.h"
+#include "services/GraphicsSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -77,6 +78,8 @@ void BuildStartScene() {
     GameObject* services = engine::NewObject("Services");
     services->AddComponent<AppLogsManager>();
     services->AddComponent<AnalyticsManager>();
+    // The frame rate the app loop paces its frames by.
+    services->AddComponent<GraphicsSettings>();
 
     auto* splash = engine::NewObject("Splash")->AddComponent<Splash>();
     splash->Loader = loader;

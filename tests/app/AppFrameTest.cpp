@@ -53,5 +53,11 @@ TEST_F(AppFrameTest, TheStoreIsWrittenAtTheEndOfTheFrameThatChangedIt) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(FrameSecondsTest, TheLoopPacesByTheAskedRateWithinItsBounds) {
+    const std::pair<int, double> cases[] = {{60, 1.0 / 60}, {30, 1.0 / 30}, {120, 1.0 / 120},
+                                            {-1, 1.0 / 60}, {0, 1.0 / 60},  {1000, 1.0 / 60}};
+    for (const auto& [rate, seconds] : cases) EXPECT_DOUBLE_EQ(FrameSecondsFor(rate), seconds) << rate;
+}
+
 }  // namespace
 }  // namespace app

@@ -46,6 +46,50 @@ TEST(GameSoundsTest, MusicLoopsForEightToSixteenSeconds) {
     EXPECT_LT(std::abs(music->samples.back() - music->samples.front()), 2500);
 }
 
+TEST(GameSoundsTest, ClipsAreMadeOnFirstUseWithTheLengthKnownBefore) {
+    auto& clips = engine::AudioClips::Instance();
+    std::vector<std::string> names;
+    for (const auto& effect : GameSounds::EffectNames()) names.push_back(GameSounds::ClipFor(effect));
+    names.push_back(GameSounds::kMusicClip);
+    for (const auto& name : names) clips.Unregister(name);
+    GameSounds::RegisterClips();
+    for (const auto& name : names) {
+        EXPECT_TRUE(clips.Has(name)) << name;
+        EXPECT_FALSE(clips.IsMade(name)) << name;
+        const double before = clips.Length(name);
+        EXPECT_GT(before, 0.05) << name;
+        EXPECT_FALSE(clips.IsMade(name)) << name;  // the length alone makes nothing
+        auto clip = clips.Find(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_TRUE(clips.IsMade(name)) << name;
+        EXPECT_DOUBLE_EQ(clip->length(), before) << name;
+        EXPECT_EQ(clips.Find(name), clip) << name;  // made once
+    }
+}
+
+TEST(AudioClipsTest, LazyClipIsMadeOnceAndReplacedByANewRegistration) {
+    auto& clips = engine::AudioClips::Instance();
+    int made = 0;
+    clips.RegisterLazy("t/lazy", 0.5, [&made] {
+        ++made;
+        engine::PcmClip clip;
+        clip.samples.assign(22050, 100);
+        return clip;
+    });
+    EXPECT_DOUBLE_EQ(clips.Length("t/lazy"), 0.5);
+    EXPECT_EQ(made, 0);
+    auto first = clips.Find("t/lazy");
+    auto again = clips.Find("t/lazy");
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(first, again);
+    clips.Register("t/lazy", engine::PcmClip{44100, 1, std::vector<std::int16_t>(4410, 7)});
+    EXPECT_NE(clips.Find("t/lazy"), first);
+    EXPECT_DOUBLE_EQ(clips.Length("t/lazy"), 0.1);
+    clips.Unregister("t/lazy");
+    EXPECT_FALSE(clips.Has("t/lazy"));
+    EXPECT_EQ(clips.Length("t/lazy"), 0);
+}
+
 TEST(GameSoundsTest, TableNamesEveryEffectAndTheMusic) {
     const auto table = GameAudio::Table();
     EXPECT_EQ(table.size(), GameSounds::EffectNames().size() + 1);

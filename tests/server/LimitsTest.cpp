@@ -255,6 +255,23 @@ TEST_F(FrameLimitsTest, OnlySmallFramesAreTakenBeforeALoginToAnAccount) {
     EXPECT_TRUE(fresh.WaitFor(ServerOp::Disconnect));
 }
 
+TEST_F(FrameLimitsTest, ALargeFrameRightBehindALoginInTheSameWriteIsCutWithTheLoginsLimit) {
+    // The reader cuts on the connection's thread and the login completes on the core's: the frames behind
+    // the login wait for it and then get the larger limit it set.
+    SignedUp account = SignUp("9310000022");
+    TestClient client(Port());
+    gs::Params login;
+    login.SetUtfString("zn", kZone).SetUtfString("un", account.username).SetUtfString("pw", account.token);
+    login.SetParams("p", {});
+    std::vector<uint8_t> bytes = *gs::EncodeFrame(gs::ToWire(ClientOp::Login), login);
+    const std::vector<uint8_t> large = ExtensionFrame(GetSettings().maxFrameBeforeLogin * 4);
+    bytes.insert(bytes.end(), large.begin(), large.end());
+    client.SendRaw(bytes);
+    EXPECT_TRUE(client.WaitFor(ServerOp::LoginOk));
+    EXPECT_TRUE(Pings(client, 11));
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(FrameLimitsTest, TheConnectionCapPerAddressHolds) {
     std::vector<TestClient> held;
     for (int i = 0; i < 3; ++i) held.push_back(ConnectAnonymous("cap-" + std::to_string(i)));

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <vector>
+
 #include "platform/gameserver/Codec.h"
 #include "tests/server/ServerFixture.h"
 
@@ -322,6 +326,73 @@ TEST_F(IdleTest, SilentClientIsDisconnectedAsIdle) {
     EXPECT_EQ(bye->params.GetUtfString("reason").ValueOr(""), "idle");
     EXPECT_TRUE(silent.WaitClosed());
 }
+
+}  // namespace
+}  // namespace server::test
+
+namespace server::test {
+namespace {
+
+// The same traffic with the connections on one thread, spread over several, and coalesced over an interval.
+struct LaneCase {
+    int threads;
+    int flushMicroseconds;
+};
+
+class LanesTest : public NetTest, public ::testing::WithParamInterface<LaneCase> {
+  protected:
+    void Customize(Settings& settings) override {
+        settings.threads = GetParam().threads;
+        settings.flushMicroseconds = GetParam().flushMicroseconds;
+    }
+};
+
+TEST_P(LanesTest, EveryMemberGetsEveryUpdateInOrderWhateverItsThread) {
+    if (std::getenv("LUDO_SERVER_THREADS") == nullptr) {
+        EXPECT_EQ(Server().Net().LaneCount(), static_cast<size_t>(GetParam().threads));
+    }
+    const int32_t id = MakeRoom("lanes", 6, 0);
+    std::vector<TestClient> members;
+    for (int i = 0; i < 6; ++i) {
+        members.push_back(ConnectAccount(SignUp("93100000" + std::to_string(10 + i))));
+        ASSERT_EQ(JoinRoom(members.back(), "lanes"), id);
+    }
+    // Bursts from every member at once: each connection gets many frames per turn of its thread.
+    constexpr int kUpdates = 30;
+    for (int n = 1; n <= kUpdates; ++n) {
+        for (size_t i = 0; i < members.size(); ++i) {
+            gs::Params vars;
+            vars.SetInt("n", n);
+            gs::Params set;
+            set.SetParams("vars", vars);
+            members[i].Send(ClientOp::SetUserVars, set);
+        }
+    }
+    for (TestClient& member : members) {
+        std::map<int32_t, int32_t> lastOf;  // sender's user id → last "n" seen
+        for (int got = 0; got < kUpdates * static_cast<int>(members.size()); ++got) {
+            auto update = member.WaitFor(ServerOp::UserVarsUpdate);
+            ASSERT_TRUE(update) << got;
+            const int32_t from = update->params.GetInt("uid").ValueOr(-1);
+            const int32_t n = update->params.GetParams("vars").ValueOr(gs::Params()).GetInt("n").ValueOr(-1);
+            EXPECT_EQ(n, lastOf[from] + 1) << "from " << from;
+            lastOf[from] = n;
+        }
+    }
+    // Leaving is seen by the others on their threads, and the server still answers everyone.
+    members.back().Close();
+    for (size_t i = 0; i + 1 < members.size(); ++i) {
+        EXPECT_TRUE(members[i].WaitFor(ServerOp::UserExitRoom));
+        EXPECT_TRUE(Pings(members[i], 40 + static_cast<int64_t>(i)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, LanesTest,
+                         ::testing::Values(LaneCase{1, 0}, LaneCase{2, 0}, LaneCase{4, 0}, LaneCase{4, 2000}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.threads) + "threads" +
+                                    (info.param.flushMicroseconds > 0 ? "Coalesced" : "");
+                         });
 
 }  // namespace
 }  // namespace server::test

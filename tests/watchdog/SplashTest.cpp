@@ -9,6 +9,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/device/Display.h"
 #include "scenes/StartScene.h"
 #include "tests/watchdog/WatchdogFixture.h"
 
@@ -63,6 +64,13 @@ TEST_F(SplashTest, FillsTowardsEachStagesCapAndLoadsLoginOnlyOnceTheBarShowsAHun
     EXPECT_EQ(LogWith("check update").size(), 1u);
     EXPECT_EQ(peer.ClientCount(), 1u);
     EXPECT_TRUE(ServerLink::connected());
+}
+
+TEST_F(SplashTest, TheStartSceneAsksForSixtyFramesASecond) {
+    device::Display::SetTargetFrameRate(-1);
+    ASSERT_NE(LoadStart(), nullptr);
+    EXPECT_EQ(device::Display::targetFrameRate(), 60);
+    device::Display::SetTargetFrameRate(-1);
 }
 
 TEST_F(SplashTest, TheBarMovesAtFiftyPercentPerSecondAndTurnsTheFireImage) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -34,7 +35,10 @@ constexpr const char* kSystemFontDirectories[] = {
 std::string FontconfigFile(const char* family, bool bold, bool italic) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    // Destroyed at exit, so that the process hands fontconfig's tables back.
+    static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> owned(FcInitLoadConfigAndFonts(),
+                                                                              &FcConfigDestroy);
+    FcConfig* config = owned.get();
     if (!config) return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));

@@ -1,9 +1,11 @@
 #include "services/audio/GameAudio.h"
 
 #include <memory>
+#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/audio/AudioClips.h"
 #include "platform/engine/audio/MixerAudioDevice.h"
 #include "platform/engine/ui/AudioSource.h"
 #include "services/audio/GameSounds.h"
@@ -14,6 +16,18 @@ std::unique_ptr<engine::MixerAudioDevice>& TheDevice() {
     static std::unique_ptr<engine::MixerAudioDevice> device;
     return device;
 }
+
+// Makes the clips on a thread of its own while the first screens come up, so that neither start-up
+// nor the first play of a sound waits for the synthesiser (a clip asked for sooner is made by the
+// first to ask; the other waits for it).
+std::thread& Warmer() {
+    static std::thread warmer;
+    return warmer;
+}
+
+void StopWarming() {
+    if (Warmer().joinable()) Warmer().join();
+}
 }  // namespace
 
 bool Initialise(Output output) {
@@ -23,12 +37,19 @@ bool Initialise(Output output) {
     device->Open(output == Output::Speakers ? engine::MixerAudioDevice::Output::Speakers
                                             : engine::MixerAudioDevice::Output::Muted);
     engine::AudioDevice::SetCurrent(device.get());
+    if (device->audible()) {
+        StopWarming();
+        Warmer() = std::thread([] {
+            for (const AudioPlayer::Audio& audio : Table()) engine::AudioClips::Instance().Find(audio.clip);
+        });
+    }
     return device->audible();
 }
 
 engine::MixerAudioDevice* Device() { return TheDevice().get(); }
 
 void Shutdown() {
+    StopWarming();
     if (auto& device = TheDevice()) {
         if (engine::AudioDevice::Current() == device.get()) engine::AudioDevice::SetCurrent(nullptr);
         device.reset();

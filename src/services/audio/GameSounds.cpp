@@ -14,6 +14,10 @@ using synth::Midi;
 using synth::Voice;
 using synth::Wave;
 
+// The music loop: sixteen beats.
+constexpr double kMusicBeat = 0.75;
+constexpr double kMusicSeconds = 16 * kMusicBeat;
+
 Voice Bell(float gain = 0.4f) {
     Voice v;
     v.wave = Wave::Sine;
@@ -35,8 +39,8 @@ Voice Pluck(float gain = 0.4f) {
 }
 
 // A soft tick: a high sine that dies within a few hundredths of a second.
-Buffer Click() {
-    Buffer b(0.09);
+Buffer Click(double seconds) {
+    Buffer b(seconds);
     Voice tick = Bell(0.5f);
     tick.envelope = {0.001f, 0.03f, 0.0f, 0.03f};
     b.Note(0, 0.03, 1568.f, tick);
@@ -47,8 +51,8 @@ Buffer Click() {
 }
 
 // Dice rattling in a cup: quick wooden knocks of varied pitch, thinning out.
-Buffer DiceRoll() {
-    Buffer b(0.45);
+Buffer DiceRoll(double seconds) {
+    Buffer b(seconds);
     Voice knock = Pluck(0.45f);
     knock.envelope = {0.001f, 0.025f, 0.0f, 0.02f};
     Voice rattle;
@@ -67,8 +71,8 @@ Buffer DiceRoll() {
 }
 
 // A token stepping onto a square: a round "tok" that drops a little in pitch.
-Buffer Step() {
-    Buffer b(0.14);
+Buffer Step(double seconds) {
+    Buffer b(seconds);
     Voice tok = Pluck(0.5f);
     tok.wave = Wave::Sine;
     tok.envelope = {0.002f, 0.06f, 0.0f, 0.05f};
@@ -78,24 +82,24 @@ Buffer Step() {
 }
 
 // A calm two-note chime for a safe square.
-Buffer Safe() {
-    Buffer b(0.55);
+Buffer Safe(double seconds) {
+    Buffer b(seconds);
     b.Note(0, 0.1, Midi(76), Bell(0.35f));     // E5
     b.Note(0.09, 0.2, Midi(83), Bell(0.35f));  // B5
     return b;
 }
 
 // A token home: a bright rising arpeggio that lands on a chord.
-Buffer Home() {
-    Buffer b(0.95);
+Buffer Home(double seconds) {
+    Buffer b(seconds);
     b.Arpeggio(0, 0.07, 0.1, {Midi(72), Midi(76), Midi(79)}, Pluck(0.35f));
     b.Chord(0.21, 0.3, {Midi(84), Midi(88), Midi(91)}, Bell(0.5f));
     return b;
 }
 
 // A capture: a falling slide, as the token is sent back.
-Buffer Cut() {
-    Buffer b(0.45);
+Buffer Cut(double seconds) {
+    Buffer b(seconds);
     Voice slide = Pluck(0.45f);
     slide.envelope = {0.005f, 0.1f, 0.6f, 0.1f};
     slide.glideTo = 196.f;
@@ -109,16 +113,16 @@ Buffer Cut() {
 }
 
 // The turn passes to this player: a friendly rising fourth.
-Buffer Turn() {
-    Buffer b(0.5);
+Buffer Turn(double seconds) {
+    Buffer b(seconds);
     b.Note(0, 0.08, Midi(79), Bell(0.35f));     // G5
     b.Note(0.11, 0.15, Midi(84), Bell(0.35f));  // C6
     return b;
 }
 
 // The entry fees were collected: a rising major arpeggio with a shimmer on top.
-Buffer Start() {
-    Buffer b(1.1);
+Buffer Start(double seconds) {
+    Buffer b(seconds);
     b.Arpeggio(0, 0.09, 0.35, {Midi(60), Midi(64), Midi(67), Midi(72)}, Pluck(0.3f));
     b.Chord(0.36, 0.35, {Midi(72), Midi(76), Midi(79)}, Bell(0.35f));
     Voice shimmer = Bell(0.15f);
@@ -129,16 +133,16 @@ Buffer Start() {
 }
 
 // A coin flying to the pot: a short bright ding.
-Buffer Coin() {
-    Buffer b(0.3);
+Buffer Coin(double seconds) {
+    Buffer b(seconds);
     b.Note(0, 0.03, Midi(83), Bell(0.35f));    // B5
     b.Note(0.045, 0.1, Midi(88), Bell(0.4f));  // E6
     return b;
 }
 
 // A win: a short fanfare ending on a held major chord.
-Buffer Win() {
-    Buffer b(2.0);
+Buffer Win(double seconds) {
+    Buffer b(seconds);
     Voice brass = Pluck(0.35f);
     brass.envelope = {0.01f, 0.1f, 0.6f, 0.12f};
     b.Note(0, 0.12, Midi(72), brass);
@@ -155,8 +159,8 @@ Buffer Win() {
 }
 
 // A loss: a gentle falling line settling on a soft minor chord.
-Buffer Lost() {
-    Buffer b(1.8);
+Buffer Lost(double seconds) {
+    Buffer b(seconds);
     Voice soft = Pluck(0.3f);
     soft.envelope = {0.02f, 0.15f, 0.5f, 0.25f};
     b.Note(0, 0.22, Midi(67), soft);     // G4
@@ -171,9 +175,9 @@ Buffer Lost() {
 
 // The music: four bars at 80 beats a minute (12 s) over C, A minor, F and G, with a soft pad,
 // a walking bass and a pentatonic melody; it loops without a seam.
-Buffer Music() {
-    constexpr double beat = 0.75;
-    Buffer b(16 * beat, /*loops=*/true);
+Buffer Music(double seconds) {
+    constexpr double beat = kMusicBeat;
+    Buffer b(seconds, /*loops=*/true);
     const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const int roots[4] = {48, 45, 41, 43};
     Voice pad;
@@ -213,12 +217,14 @@ Buffer Music() {
 
 struct Effect {
     const char* name;
-    Buffer (*make)();
+    double seconds;
+    Buffer (*make)(double seconds);
 };
 
-const Effect kEffects[] = {{"BtnClick", Click}, {"diceMove", DiceRoll}, {"move", Step},   {"safe", Safe},
-                           {"home", Home},      {"cut", Cut},           {"turn_s", Turn}, {"start", Start},
-                           {"match", Coin},     {"win", Win},           {"lost", Lost}};
+const Effect kEffects[] = {{"BtnClick", 0.09, Click}, {"diceMove", 0.45, DiceRoll}, {"move", 0.14, Step},
+                           {"safe", 0.55, Safe},      {"home", 0.95, Home},         {"cut", 0.45, Cut},
+                           {"turn_s", 0.5, Turn},     {"start", 1.1, Start},        {"match", 0.3, Coin},
+                           {"win", 2.0, Win},         {"lost", 1.8, Lost}};
 
 }  // namespace
 
@@ -235,9 +241,17 @@ std::string ClipFor(const std::string& effect) { return "sfx/" + effect; }
 
 void RegisterClips() {
     auto& clips = engine::AudioClips::Instance();
-    for (const Effect& e : kEffects)
-        if (!clips.Has(ClipFor(e.name))) clips.Register(ClipFor(e.name), e.make().ToClip());
-    if (!clips.Has(kMusicClip)) clips.Register(kMusicClip, Music().ToClip(0.5f));
+    // Lazily: the synthesis costs far more than the rest of start-up, and most clips are never
+    // played in a session (none at all by a muted device, which needs only their lengths).
+    for (const Effect& e : kEffects) {
+        if (clips.Has(ClipFor(e.name))) continue;
+        clips.RegisterLazy(ClipFor(e.name), Buffer::LengthOf(e.seconds),
+                           [make = e.make, seconds = e.seconds] { return make(seconds).ToClip(); });
+    }
+    if (!clips.Has(kMusicClip)) {
+        clips.RegisterLazy(kMusicClip, Buffer::LengthOf(kMusicSeconds),
+                           [] { return Music(kMusicSeconds).ToClip(0.5f); });
+    }
 }
 
 }  // namespace GameSounds

@@ -45,6 +45,10 @@ float Midi(int note) { return 440.f * std::pow(2.f, (note - 69) / 12.f); }
 Buffer::Buffer(double seconds, bool loops, int sampleRate)
     : sampleRate_(sampleRate), loops_(loops), samples_(static_cast<std::size_t>(std::max(0.0, seconds) * sampleRate)) {}
 
+double Buffer::LengthOf(double seconds, int sampleRate) {
+    return static_cast<double>(static_cast<std::size_t>(std::max(0.0, seconds) * sampleRate)) / sampleRate;
+}
+
 void Buffer::Note(double start, double hold, float frequency, const Voice& voice) {
     if (samples_.empty() || frequency <= 0) return;
     const double total = hold + voice.envelope.release;

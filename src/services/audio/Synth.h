@@ -51,6 +51,8 @@ class Buffer {
     void Arpeggio(double start, double step, double hold, const std::vector<float>& frequencies, const Voice& voice);
 
     double seconds() const { return static_cast<double>(samples_.size()) / sampleRate_; }
+    // The length a buffer made for `seconds` has (whole samples), known without making it.
+    static double LengthOf(double seconds, int sampleRate = 44100);
     int sampleRate() const { return sampleRate_; }
     const std::vector<float>& samples() const { return samples_; }
 
