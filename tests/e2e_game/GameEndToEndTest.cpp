@@ -235,16 +235,9 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
             .Send({{"cmd", "wait"}, {"target", "header/balanceChip/totalAmountText"}, {"text", text}, {"timeout", 20}})
             .value("ok", false))
         << champion.Text("header/balanceChip/totalAmountText") << " instead of " << text << " " << shown.dump();
-    EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
 
-    // The history's game row opens the game's replay, which checks the dice and plays to the result. A
-    // client started afresh in the lobby does it, as a player who comes back later would.
-    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
-    SeatPlayer later(LUDO_CLIENT_PATH, dir.File("later"), accounts[winnerIndex], "", server.endpoint());
-    later.scene = "Lobby";
-    ASSERT_TRUE(later.Start(&error)) << error;
-    drivertest::DriverClient& c = later.client();
-    ASSERT_TRUE(c.WaitScene("Lobby", 30).value("ok", false));
+    // The history's game row opens the game's replay, which checks the dice and plays to the result.
+    drivertest::DriverClient& c = champion.client();
     const auto wait = [&c](const Json& target, const std::string& text) {
         const Json answer = c.Send({{"cmd", "wait"}, {"target", target}, {"text", text}, {"timeout", 20}});
         EXPECT_TRUE(answer.value("ok", false)) << target.dump() << " " << text << ": " << answer.dump();
@@ -260,9 +253,9 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
     EXPECT_TRUE(c.Find("diceCheckTick")["objects"][0].value("visible", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));  // pause
     wait("playButton/label", "Play");
-    const std::string stepBefore = later.Text("stepText");
+    const std::string stepBefore = champion.Text("stepText");
     EXPECT_TRUE(c.Tap("stepButton").value("ok", false));
-    EXPECT_NE(later.Text("stepText"), stepBefore);
+    EXPECT_NE(champion.Text("stepText"), stepBefore);
     EXPECT_TRUE(c.Tap("speed4xButton").value("ok", false));
     EXPECT_TRUE(c.Tap("playButton").value("ok", false));
     bool ended = false;
@@ -270,10 +263,20 @@ TEST_F(GameEndToEndTest, TwoClientsPlayAClassicGameToTheSameResultAndTheWinnerSe
         ended = c.Send({{"cmd", "wait"}, {"target", "resultText"}, {"contains", "1. "}, {"timeout", 20}})
                     .value("ok", false);
     }
-    EXPECT_TRUE(ended) << later.Text("stepText");
-    EXPECT_NE(later.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
-        << later.Text("resultText");
-    EXPECT_EQ(later.Quit(), 0);
+    EXPECT_TRUE(ended) << champion.Text("stepText");
+    EXPECT_NE(champion.Text("resultText").find("1. " + accounts[winnerIndex].nickName), std::string::npos)
+        << champion.Text("resultText");
+    if (const char* shots = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(champion.Screenshot(std::string(shots) + "/replay.png"));
+    }
+    for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
+    // Through the game, the lobby and the replay each client kept its one session.
+    std::ifstream log(server.logFile());
+    for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("logged in again"), std::string::npos) << line;
+
+    // The server's balance is read once the clients are gone: the helper logs in as the winner, and
+    // a second login of an account closes the older session, which would take the live client over.
+    EXPECT_NEAR(table_play::Balance(server.endpoint(), accounts[winnerIndex], &error), expected, 0.005) << error;
 }
 
 TEST_F(GameEndToEndTest, AServerKilledMidGameRefundsBothFeesOnRestart) {

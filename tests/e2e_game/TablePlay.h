@@ -86,6 +86,8 @@ struct TableAsk {
 bool AskQuickTable(const Endpoint& server, const Account& account, std::string* room, std::string* error,
                    const TableAsk& table = {});
 // The account's total balance (deposits and winnings) as "ud" reports it, in rupees; negative on failure.
+// It logs in as the account: a client of that account still connected is closed by the server as
+// taken over (one live session per name), so ask it before that client starts or after it quits.
 double Balance(const Endpoint& server, const Account& account, std::string* error);
 
 // A ten-digit mobile number that no earlier run used (from the clock and a counter).
