@@ -453,10 +453,21 @@ void Engine::DestroyNow(GameObject* object) {
         std::vector<GameObject*> kids;
         for (auto& ch : o->children_) kids.push_back(ch.get());
         for (auto* k : kids) teardown(k);
+        // Every component is disabled before any is marked destroyed, so that one which unsubscribes
+        // from a sibling (a button's click) in its OnDisable still finds that sibling.
+        for (auto& c : o->components_) {
+            Component* comp = c.get();
+            if (comp->live_) {
+                comp->live_ = false;
+                UnregisterUpdate(comp);
+                comp->Notify(Component::Notification::Disable);
+            }
+        }
         for (auto& c : o->components_) {
             Component* comp = c.get();
             comp->destroyed_ = true;
             if (comp->live_) {
+                // Enabled again by a sibling's OnDisable: it ends here all the same.
                 comp->live_ = false;
                 UnregisterUpdate(comp);
                 comp->Notify(Component::Notification::Disable);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/Event.h"
 
 namespace {
 
@@ -123,6 +124,40 @@ TEST_F(LifecycleTest, DestroyInsideFrameWaitsForTheEndOfTheFrame) {
     EXPECT_TRUE(k->sawVictimAlive);
     EXPECT_EQ(engine.FindObject("o", true), nullptr);
     EXPECT_EQ(events.back(), "p:OnDestroy");
+}
+
+TEST_F(LifecycleTest, ADestroyedObjectsComponentsAreAllDisabledBeforeAnyIsDestroyed) {
+    // A sibling's listener is removed in OnDisable through GetComponent, which skips destroyed
+    // components: had the button been marked destroyed first, the listener would outlive its owner.
+    struct Clicker : engine::Component {
+        LUDO_COMPONENT(Clicker)
+        engine::Event<> onClick;
+    };
+    struct Listener : engine::Component {
+        LUDO_COMPONENT(Listener)
+        int* heard = nullptr;
+        int id = 0;
+        void OnEnable() override {
+            if (auto* c = GetComponent<Clicker>()) id = c->onClick.AddListener([this] { ++*heard; });
+        }
+        void OnDisable() override {
+            if (auto* c = GetComponent<Clicker>()) c->onClick.RemoveListener(id);
+        }
+    };
+    int heard = 0;
+    engine.BeginBuild();
+    GameObject* button = engine.CreateObject("button");
+    auto* clicker = button->AddComponent<Clicker>();
+    // The first listener destroys the button's object during the click, as loading a scene does.
+    clicker->onClick.AddListener([this, button] { engine.Destroy(button); });
+    button->AddComponent<Probe>()->label = "a";
+    button->AddComponent<Listener>()->heard = &heard;
+    button->AddComponent<Probe>()->label = "b";
+    engine.EndBuild();
+    events.clear();
+    clicker->onClick.Invoke();
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"a:OnDisable", "b:OnDisable", "a:OnDestroy", "b:OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, ApplicationEventsReachEnabledComponents) {
