@@ -16,8 +16,9 @@
 
 namespace server::game::test {
 
-// Long enough for a loaded machine; a passing test never waits this long.
-inline constexpr std::chrono::milliseconds kPatience{10000};
+// Long enough for a loaded machine, also for the whole suite running at once under the sanitizers; a
+// passing test never waits this long.
+inline constexpr std::chrono::milliseconds kPatience{30000};
 
 class LoopbackClient {
   public:
