@@ -176,31 +176,17 @@ DbResult<SettleOutcome> Deposits::Settle(std::string_view orderId, int64_t accou
 }
 
 DbResult<std::vector<DepositOrder>> Deposits::OpenOrders(int64_t account, int limit) {
-    auto stmt = db_.Prepare(std::string("SELECT ") + kColumns +
-                            " FROM deposit_orders WHERE status = 'created' AND (?1 = 0 OR account_id = ?1) "
-                            "ORDER BY created_at, id LIMIT ?2");
-    if (!stmt) {
-        return gs::MakeUnexpected(stmt.Error());
-    }
-    stmt->Bind(1, account).Bind(2, int64_t{limit});
-    std::vector<DepositOrder> orders;
-    while (true) {
-        auto row = stmt->Step();
-        if (!row) {
-            return gs::MakeUnexpected(row.Error());
-        }
-        if (!*row) {
-            break;
-        }
-        orders.push_back(ReadOrder(*stmt));
-    }
-    return orders;
+    return OrdersWhere("status = 'created' AND (?1 = 0 OR account_id = ?1) ORDER BY created_at, id", account, limit);
 }
 
 DbResult<std::vector<DepositOrder>> Deposits::UnpaidOf(int64_t account, int limit) {
-    auto stmt = db_.Prepare(std::string("SELECT ") + kColumns +
-                            " FROM deposit_orders WHERE account_id = ?1 AND status IN ('created', 'failed', 'cancelled') "
-                            "ORDER BY id DESC LIMIT ?2");
+    return OrdersWhere("account_id = ?1 AND status IN ('created', 'failed', 'cancelled') ORDER BY id DESC", account,
+                       limit);
+}
+
+DbResult<std::vector<DepositOrder>> Deposits::OrdersWhere(std::string_view condition, int64_t account, int limit) {
+    auto stmt = db_.Prepare(std::string("SELECT ") + kColumns + " FROM deposit_orders WHERE " +
+                            std::string(condition) + " LIMIT ?2");
     if (!stmt) {
         return gs::MakeUnexpected(stmt.Error());
     }

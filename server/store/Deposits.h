@@ -71,6 +71,10 @@ class Deposits {
     DbResult<std::vector<DepositOrder>> UnpaidOf(int64_t account, int limit);
 
   private:
+    // The orders matching `condition` (SQL after WHERE, with its ORDER BY; ?1 is `account`), at most
+    // `limit`. The condition is always one of this file's constants, never outside input.
+    DbResult<std::vector<DepositOrder>> OrdersWhere(std::string_view condition, int64_t account, int limit);
+
     Database& db_;
     Ledger& ledger_;
 };
