@@ -1,8 +1,9 @@
 // Load generator for one ludo-server or a cluster of nodes (bench_server_load measures one server's threads,
-// its saturation and its most clients; this one compares one node with several): N clients on loopback sign in with session tokens, take quick-table seats
-// in rooms of four and join them; then one member of every room sets a user variable once per second (the
-// rooms' phases spread over the second). Every member receives the broadcast; the time from the send to each
-// arrival is the broadcast latency. Reports connections held, frames per second and p50/p99 latency.
+// its saturation and its most clients; this one compares one node with several): N clients on loopback sign in with
+// session tokens, take quick-table seats in rooms of four and join them; then one member of every room sets a user
+// variable once per second (the rooms' phases spread over the second). Every member receives the broadcast; the time
+// from the send to each arrival is the broadcast latency. Reports connections held, frames per second and p50/p99
+// latency.
 //
 //     bench_cluster_load --clients 1000 [--seconds 20] [--warmup 5] [--server build/ludo-server]
 //     bench_cluster_load --clients 3000 --nodes 3
@@ -36,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/LoadSupport.h"
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Ops.h"
 #include "server/Settings.h"
@@ -261,77 +263,12 @@ asio::awaitable<void> Player::ReadLoop() {
     open = false;
 }
 
-std::optional<fs::path> FindUpwards(fs::path from, const fs::path& name) {
-    for (int up = 0; up < 5 && !from.empty(); ++up, from = from.parent_path()) {
-        if (fs::exists(from / name)) {
-            return from / name;
-        }
-    }
-    return std::nullopt;
-}
+using bench_load::CpuSeconds;
+using bench_load::FindUpwards;
+using bench_load::LoadAverage;
+using bench_load::Percentile;
+using bench_load::WriteUncappedSettings;
 
-// CPU seconds the process has used so far (user and system), from /proc.
-double CpuSeconds(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (f == nullptr) {
-        return 0;
-    }
-    char text[1024] = {};
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const char* rest = std::strrchr(text, ')');
-    unsigned long utime = 0, stime = 0;
-    if (rest == nullptr ||
-        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) {
-        return 0;
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-std::string LoadAverage() {
-    FILE* f = std::fopen("/proc/loadavg", "r");
-    char text[64] = {};
-    if (f != nullptr) {
-        if (std::fgets(text, sizeof text, f) == nullptr) {
-            text[0] = '\0';
-        }
-        std::fclose(f);
-    }
-    std::string line(text);
-    return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
-}
-
-double Percentile(std::vector<double>& values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    size_t index = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
-    return values[index];
-}
-
-// Copies the settings file (an empty one when there is none) with max_connections_per_address set to 0.
-bool WriteUncappedSettings(const std::optional<fs::path>& from, const fs::path& to) {
-    std::string text;
-    if (from) {
-        std::ifstream in(*from);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string key = "max_connections_per_address";
-    const size_t at = text.find("\n" + key);
-    if (at != std::string::npos) {
-        text.replace(at + 1, text.find('\n', at + 1) - at - 1, key + " = 0");
-    } else {
-        text = "[server]\n" + key + " = 0\n" + text;
-    }
-    std::ofstream out(to);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-// Writes the accounts and their tokens straight into the server's store before it starts.
 std::vector<Account> SeedAccounts(const fs::path& dataDir, const std::string& storeUrl, int count) {
     fs::create_directories(dataDir);
     auto store = server::store::Store::Open(storeUrl.empty() ? (dataDir / "ludo.db").string() : storeUrl);
@@ -378,8 +315,9 @@ pid_t StartServer(const fs::path& binary, const fs::path& dataDir, uint16_t& por
         ::close(out[1]);
         const std::string dir = dataDir.string();
         const std::string config = (dataDir / "server.toml").string();
-        std::vector<std::string> args = {binary.string(), "--data-dir", dir, "--config", config, "--port", "0",
-                                         "--http-port", "0", "--log-level", "warn"};
+        std::vector<std::string> args = {binary.string(), "--data-dir", dir,           "--config", config,
+                                         "--port",        "0",          "--http-port", "0",        "--log-level",
+                                         "warn"};
         args.insert(args.end(), cluster.begin(), cluster.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -662,9 +600,10 @@ int main(int argc, char** argv) {
                         ownCpu * 100, LoadAverage().c_str());
             for (size_t n = 0; n < stats.perNode.size(); ++n) {
                 auto& mine = stats.perNode[n];
-                std::printf("node n%zu: %zu deliveries to its clients, p50 %.2f ms, p99 %.2f ms; cpu %.0f%% of a core\n",
-                            n + 1, mine.size(), Percentile(mine, 0.5), Percentile(mine, 0.99),
-                            (CpuSeconds(pids[n]) - nodeCpuAtStart[n]) / seconds * 100);
+                std::printf(
+                    "node n%zu: %zu deliveries to its clients, p50 %.2f ms, p99 %.2f ms; cpu %.0f%% of a core\n", n + 1,
+                    mine.size(), Percentile(mine, 0.5), Percentile(mine, 0.99),
+                    (CpuSeconds(pids[n]) - nodeCpuAtStart[n]) / seconds * 100);
             }
             io.stop();
         },

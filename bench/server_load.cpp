@@ -42,6 +42,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/LoadSupport.h"
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Ops.h"
 #include "server/Settings.h"
@@ -271,77 +272,12 @@ asio::awaitable<void> Player::ReadLoop() {
     open = false;
 }
 
-std::optional<fs::path> FindUpwards(fs::path from, const fs::path& name) {
-    for (int up = 0; up < 5 && !from.empty(); ++up, from = from.parent_path()) {
-        if (fs::exists(from / name)) {
-            return from / name;
-        }
-    }
-    return std::nullopt;
-}
+using bench_load::CpuSeconds;
+using bench_load::FindUpwards;
+using bench_load::LoadAverage;
+using bench_load::Percentile;
+using bench_load::WriteUncappedSettings;
 
-// CPU seconds the process has used so far (user and system), from /proc.
-double CpuSeconds(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (f == nullptr) {
-        return 0;
-    }
-    char text[1024] = {};
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const char* rest = std::strrchr(text, ')');
-    unsigned long utime = 0, stime = 0;
-    if (rest == nullptr ||
-        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) {
-        return 0;
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-std::string LoadAverage() {
-    FILE* f = std::fopen("/proc/loadavg", "r");
-    char text[64] = {};
-    if (f != nullptr) {
-        if (std::fgets(text, sizeof text, f) == nullptr) {
-            text[0] = '\0';
-        }
-        std::fclose(f);
-    }
-    std::string line(text);
-    return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
-}
-
-double Percentile(std::vector<double>& values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    size_t index = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
-    return values[index];
-}
-
-// Copies the settings file (an empty one when there is none) with max_connections_per_address set to 0.
-bool WriteUncappedSettings(const std::optional<fs::path>& from, const fs::path& to) {
-    std::string text;
-    if (from) {
-        std::ifstream in(*from);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string key = "max_connections_per_address";
-    const size_t at = text.find("\n" + key);
-    if (at != std::string::npos) {
-        text.replace(at + 1, text.find('\n', at + 1) - at - 1, key + " = 0");
-    } else {
-        text = "[server]\n" + key + " = 0\n" + text;
-    }
-    std::ofstream out(to);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-// Writes the accounts and their tokens straight into the server's store before it starts.
 std::vector<Account> SeedAccounts(const fs::path& dataDir, int count) {
     fs::create_directories(dataDir);
     auto store = server::store::Store::Open((dataDir / "ludo.db").string());
