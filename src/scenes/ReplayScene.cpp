@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Text.h"
 #include "scenes/BoardBuilder.h"
 #include "scenes/common/SceneKit.h"
+#include "services/BackButton.h"
 
 namespace scenes {
 
@@ -33,6 +34,7 @@ void BuildReplayScene() {
     // and its bottom band (the controls, then the dice check).
     GameObject* top = kit::Anchor(engine::NewObject("topBar", canvas), {0.5f, 1}, {0, 0}, {720, 100});
     replay->backButton = kit::IconButton(top, "backButton", "icon_back", {-314, 0});
+    replay->backButton->gameObject()->AddComponent<BackButton>();  // the back key leaves the replay too
     replay->titleText = kit::Label(top, "titleText", "Replay", 26, {0, 24}, {400, 36}, FontStyle::Bold,
                                    TextAnchor::MiddleCenter, colors::kTitle);
     replay->stepText = kit::Label(top, "stepText", "", 20, {290, 24}, {120, 30}, FontStyle::Normal,

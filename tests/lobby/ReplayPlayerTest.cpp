@@ -180,6 +180,14 @@ TEST_F(ReplayPlayerTest, NothingOverlapsWithTwoOrFourSeats) {
     }
 }
 
+TEST_F(ReplayPlayerTest, TheBackKeyLeavesForTheLobby) {
+    ASSERT_TRUE(replay_->Load(Record(false)));
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Step(kFrame);
+    engine.Step(kFrame);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
+}
+
 TEST_F(ReplayPlayerTest, AChangedRollIsNamedAndARecordOfALaterVersionIsRefused) {
     ASSERT_TRUE(replay_->Load(Record(true)));
     EXPECT_TRUE(Object("diceCheckWarning")->activeSelf());
