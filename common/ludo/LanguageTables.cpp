@@ -668,6 +668,10 @@ constexpr Row kRows[] = {
     {"Your game is still on. Go back to your table?", "आपका खेल अभी जारी है। अपनी टेबल पर वापस जाएँ?"},
     {"Rejoin", "फिर से जुड़ें"},
     {"Not now", "अभी नहीं"},
+
+    // Table chat the server did not pass on.
+    {"You are sending messages too fast.", "आप बहुत तेज़ी से संदेश भेज रहे हैं।"},
+    {"Your message was not sent.", "आपका संदेश नहीं भेजा गया।"},
 };
 
 }  // namespace
