@@ -21,7 +21,11 @@ constexpr int64_t kHouse = 0;
 bool Post(store::Store& store, const Movement& movement, int64_t now) {
     if (movement.legs.size() < 2) return true;  // nothing moves
     auto posted = store.Money().Post(movement, now);
-    if (!posted) {
+    if (!posted && posted.Error() == store::PostError::Fenced) {
+        net::LogError("REFUSED " + std::string(store::TxnKindName(movement.kind)) + " of game " + movement.orderId +
+                      " for account " + std::to_string(movement.account) + ": " + store.Money().FenceRefusal() +
+                      "; a survivor refunds this node's games, so nothing was written");
+    } else if (!posted) {
         net::LogError("ledger refused a movement of " + movement.orderId + " (error " +
                       std::to_string(static_cast<int>(posted.Error())) + ")");
     }

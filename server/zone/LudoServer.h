@@ -77,6 +77,9 @@ class LudoServer {
     DepositSettlement* Settlement() { return settlement_.get(); }
     // This server as a node of a cluster (null without a bus).
     bus::ClusterNode* Cluster() { return cluster_.get(); }
+    // True once this node learned that the cluster claimed it as dead: it ended its rooms, sent its players
+    // on and stopped (`ludo-server` then exits with a failure, to be started anew by its supervisor).
+    bool Fenced() const { return fenced_; }
 
     // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
     template <class Fn>
@@ -106,6 +109,9 @@ class LudoServer {
 
   private:
     LudoServer() = default;
+    // The cluster claimed this node: every game room here ends with a word to its players, and the server
+    // stops (its players' clients reconnect to another node).
+    void StopServingFenced();
 
     // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
     // (which may still post completions to the io_context), then the io_context, then the connection
@@ -129,6 +135,7 @@ class LudoServer {
     uint16_t httpPort_ = 0;
     std::string notifySecret_;
     bool stopRequested_ = false;
+    bool fenced_ = false;
 };
 
 }  // namespace server::zone
