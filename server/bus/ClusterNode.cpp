@@ -108,9 +108,10 @@ void ClusterNode::Check() {
     const auto now = Clock::now();
     if (fenced_) return;
     // Without our own heartbeats coming back the bus link is down: every peer would look dead. The others
-    // have surely claimed this node after twice the dead interval if they reach the store; it looks.
+    // have surely claimed this node after a few dead intervals if they reach the store; it looks then (and
+    // once every dead interval after), and any money it moves meanwhile is fenced in the store anyway.
     if (now - selfSeen_ > options_.dead) {
-        if (now - selfSeen_ > 2 * options_.dead && now - claimReadAt_ > options_.dead) {
+        if (now - selfSeen_ > 3 * options_.dead && now - claimReadAt_ > options_.dead) {
             ReadClaim("its bus link is down");
         }
         return;

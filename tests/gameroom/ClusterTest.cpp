@@ -90,15 +90,17 @@ class ClusterTest : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    Node& StartNode(const std::string& name) {
+    // `busUrl` empty: the shared bus; `dirName` empty: the node's name.
+    Node& StartNode(const std::string& name, const std::string& busUrl = "", const std::string& dirName = "") {
         Node node;
         node.name = name;
-        node.dataDir = dir_ / name;
+        node.dataDir = dir_ / (dirName.empty() ? name : dirName);
         fs::create_directories(node.dataDir);
         node.process = std::make_unique<servicetest::ChildProcess>();
         const bool started = node.process->Start(
             {LUDO_SERVER_PATH, "--data-dir", node.dataDir.string(), "--port", "0", "--http-port", "0", "--config",
-             (dir_ / "ludo-server.toml").string(), "--store", scratch_.location, "--node", name, "--bus", bus_},
+             (dir_ / "ludo-server.toml").string(), "--store", scratch_.location, "--node", name, "--bus",
+             busUrl.empty() ? bus_ : busUrl},
             (node.dataDir / "server.log").string());
         EXPECT_TRUE(started) << name;
         const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
@@ -196,6 +198,15 @@ class ClusterTest : public ::testing::Test {
         }
     }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
+    unsigned short BusPort() const { return static_cast<unsigned short>(std::stoi(bus_.substr(bus_.rfind(':') + 1))); }
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
     // Deposit plus winnings as the node the player is connected to tells it ("ud"), in paise.
     int64_t BalanceSeenBy(ScriptedPlayer& player) {
         player.Client().Extension("ud", gs::Params());
@@ -349,6 +360,84 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     // The players come back through a survivor and see their whole balance.
     ScriptedPlayer& back = Connect(a, *survivors[0]);
     EXPECT_EQ(BalanceSeenBy(back), kStart);
+}
+
+// A node cut off from the bus but alive: a survivor claims it and refunds its running game. When the game
+// then ends on the cut-off node (a player leaves, the other wins), its payout is refused in the store, the
+// player still at the table is told and disconnected to go elsewhere, and the node stops with a failure.
+// Started again, it registers anew and takes fees as before.
+TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutIsRefused) {
+    servicetest::TcpForwarder link;
+    ASSERT_TRUE(link.Start(BusPort()));
+    // Alone at first, alpha is the home of every table.
+    Node& alpha = StartNode("alpha", "nats://127.0.0.1:" + std::to_string(link.Port()));
+    ASSERT_TRUE(alpha.port);
+    Account a = NewAccount("ClusterA3");
+    Account b = NewAccount("ClusterB3");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, alpha);
+    const std::string room = QuickTable(pa);
+    ASSERT_EQ(QuickTable(pb), room);
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+        << "both fees are in the pot";
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    ASSERT_TRUE(AllNodesMet());
+
+    link.Cut();
+    const auto cut = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return Total(a.id) == kStart && Total(b.id) == kStart; }, 20s))
+        << "beta refunds alpha's game: " << Total(a.id) << " " << Total(b.id);
+    std::cerr << "alpha cut off; beta refunded both fees "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cut).count() << " ms later\n";
+
+    // alpha still runs the game: a leaves the table, b wins, and alpha's payout meets the fence.
+    pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
+    ASSERT_TRUE(Drive({&pb}, [&] { return alpha.Log().find("REFUSED game_win of game game-alpha-") != std::string::npos; },
+                      20s))
+        << "alpha pays out after the claim and is refused";
+    EXPECT_NE(alpha.Log().find("was claimed as dead by node beta"), std::string::npos);
+    ASSERT_TRUE(Drive({&pb}, [&] { return pb.Has("BootPlayer"); }, 20s)) << "the player at the table is told";
+    EXPECT_EQ(pb.Last("BootPlayer")->GetUtfString("message").ValueOr(""),
+              "The table's server was restarted. Your entry fee was refunded.");
+    EXPECT_FALSE(pb.Has("winner")) << "no result is announced for a game whose fees went back";
+    ASSERT_TRUE(Drive({&pb}, [&] { return !pb.Client().IsConnected(); }, 20s))
+        << "and disconnected, so that the client reconnects to another server";
+    ASSERT_TRUE(WaitUntil([&] { return !alpha.process->Running(); }, 20s)) << "alpha stops";
+    EXPECT_NE(alpha.process->Stop(0), 0) << "with a failure, for its supervisor to start it anew";
+
+    EXPECT_EQ(Total(a.id), kStart);
+    EXPECT_EQ(Total(b.id), kStart) << "the refunded game pays no prize";
+    EXPECT_EQ(*store_->Money().BalanceOf(b.id, store::Purse::Winnings), 0);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
+
+    // The players reconnect to beta and see their whole balance. Then alpha, started again (alone, so that
+    // it is the home of the next table), registers anew and takes the fees of a new game.
+    ScriptedPlayer& backB = Connect(b, beta);
+    EXPECT_EQ(BalanceSeenBy(backB), kStart);
+    beta.process->Stop(SIGTERM, 15);
+    Node& again = StartNode("alpha", "", "alpha-again");
+    ASSERT_TRUE(again.port);
+    ASSERT_TRUE(WaitUntil([&] { return again.Log().find("cluster: node beta silent") != std::string::npos; }, 20s));
+    ScriptedPlayer& na = Connect(a, again);
+    ScriptedPlayer& nb = Connect(b, again);
+    const std::string second = QuickTable(na);
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(QuickTable(nb), second);
+    ASSERT_TRUE(na.Join(second));
+    ASSERT_TRUE(nb.Join(second));
+    ASSERT_TRUE(Drive({&na, &nb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+        << "the restarted node moves money again";
+    auto entry = store_->Db().Prepare(
+        "SELECT order_id FROM ledger_txns WHERE kind = 'game_entry' AND account = ?1 ORDER BY id DESC");
+    ASSERT_TRUE(entry);
+    entry->Bind(1, a.id);
+    ASSERT_TRUE(*entry->Step());
+    EXPECT_EQ(entry->Text(0).rfind(store::GameIdPrefix("alpha"), 0), 0u) << entry->Text(0);
 }
 
 }  // namespace
