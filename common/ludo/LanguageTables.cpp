@@ -662,6 +662,12 @@ constexpr Row kRows[] = {
     // ("Your session has expired. Please sign in again." is above, with the server's texts.)
     {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
     {"Login failed.", "लॉगिन विफल रहा।"},
+
+    // A table whose server the cluster took out of service, and the notice of the refund that followed.
+    {"The table's server was restarted. Your entry fee was refunded.",
+     "टेबल का सर्वर फिर से शुरू किया गया। आपकी एंट्री फ़ीस वापस कर दी गई है।"},
+    {"A server fault stopped your game. Your entry fee has been refunded to your wallet.",
+     "सर्वर की खराबी से आपका गेम रुक गया। आपकी एंट्री फ़ीस आपके वॉलेट में वापस कर दी गई है।"},
 };
 
 }  // namespace

@@ -116,6 +116,10 @@ void ClusterNode::Check() {
         }
         return;
     }
+    // A peer is declared dead only while this node's own heartbeats are fresh: were they merely younger
+    // than the dead interval, a link that broke a moment after a peer's last heartbeat arrived would make
+    // that live peer look dead here first (and the cut-off node would claim it).
+    if (now - selfSeen_ > std::min<Clock::duration>(options_.dead / 2, 3 * options_.heartbeat)) return;
     for (auto& [node, peer] : peers_) {
         if (!peer.reaping && now - peer.lastSeen > options_.dead) {
             peer.reaping = true;

@@ -46,6 +46,15 @@ struct Node {
     std::string Log() const { return ReadAll(dataDir / "server.log"); }
 };
 
+// alpha, alone at first and so the home of every table, reaches the bus through `link`; two players on it
+// have paid their fees into a game; then beta starts, the nodes meet, the link is cut, and beta refunds.
+struct CutOffGame {
+    Node* alpha = nullptr;
+    Node* beta = nullptr;
+    ScriptedPlayer* pa = nullptr;
+    ScriptedPlayer* pb = nullptr;
+};
+
 class ClusterTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -226,6 +235,8 @@ class ClusterTest : public ::testing::Test {
         return count;
     }
 
+    void StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b, CutOffGame& game);
+
     servicetest::ScratchStore scratch_;
     std::string bus_;
     std::unique_ptr<store::Store> store_;
@@ -366,14 +377,11 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
 // then ends on the cut-off node (a player leaves, the other wins), its payout is refused in the store, the
 // player still at the table is told and disconnected to go elsewhere, and the node stops with a failure.
 // Started again, it registers anew and takes fees as before.
-TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutIsRefused) {
-    servicetest::TcpForwarder link;
+void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b,
+                                 CutOffGame& game) {
     ASSERT_TRUE(link.Start(BusPort()));
-    // Alone at first, alpha is the home of every table.
     Node& alpha = StartNode("alpha", "nats://127.0.0.1:" + std::to_string(link.Port()));
     ASSERT_TRUE(alpha.port);
-    Account a = NewAccount("ClusterA3");
-    Account b = NewAccount("ClusterB3");
     ScriptedPlayer& pa = Connect(a, alpha);
     ScriptedPlayer& pb = Connect(b, alpha);
     const std::string room = QuickTable(pa);
@@ -385,6 +393,7 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutI
     Node& beta = StartNode("beta");
     ASSERT_TRUE(beta.port);
     ASSERT_TRUE(AllNodesMet());
+    game = CutOffGame{&alpha, &beta, &pa, &pb};
 
     link.Cut();
     const auto cut = Clock::now();
@@ -392,6 +401,18 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutI
         << "beta refunds alpha's game: " << Total(a.id) << " " << Total(b.id);
     std::cerr << "alpha cut off; beta refunded both fees "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cut).count() << " ms later\n";
+}
+
+TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutIsRefused) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA3");
+    Account b = NewAccount("ClusterB3");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game));
+    Node& alpha = *game.alpha;
+    Node& beta = *game.beta;
+    ScriptedPlayer& pa = *game.pa;
+    ScriptedPlayer& pb = *game.pb;
 
     // alpha still runs the game: a leaves the table, b wins, and alpha's payout meets the fence.
     pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
@@ -438,6 +459,39 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutI
     entry->Bind(1, a.id);
     ASSERT_TRUE(*entry->Step());
     EXPECT_EQ(entry->Text(0).rfind(store::GameIdPrefix("alpha"), 0), 0u) << entry->Text(0);
+}
+
+// The same, but the game on the cut-off node does not end: the node reads its own claim once its
+// heartbeats have stayed away for a while, ends its table with a word to both players, disconnects them,
+// and stops; the players come back through the survivor to their whole balance and the refund's notice.
+TEST_F(ClusterTest, ANodeCutOffFromTheBusReadsItsClaimAndSendsItsPlayersOn) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA4");
+    Account b = NewAccount("ClusterB4");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game));
+    game.pa->idle = true;
+    game.pb->idle = true;
+    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 30s))
+        << "both players are told the table ended";
+    EXPECT_EQ(game.pa->Last("BootPlayer")->GetUtfString("message").ValueOr(""),
+              "The table's server was restarted. Your entry fee was refunded.");
+    ASSERT_TRUE(Drive({game.pa, game.pb},
+                      [&] { return !game.pa->Client().IsConnected() && !game.pb->Client().IsConnected(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
+    EXPECT_NE(game.alpha->process->Stop(0), 0);
+    const std::string log = game.alpha->Log();
+    EXPECT_NE(log.find("was claimed as dead by node beta (read because its bus link is down)"), std::string::npos);
+    EXPECT_EQ(log.find("REFUSED game_win"), std::string::npos) << "no payout was tried: the table stopped first";
+    EXPECT_FALSE(game.pa->Has("winner") || game.pb->Has("winner"));
+
+    ScriptedPlayer& back = Connect(a, *game.beta);
+    EXPECT_EQ(BalanceSeenBy(back), kStart);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    auto notices = store::NoticesOf(store_->Db(), b.id, 10);
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->size(), 1u) << "the refund's notice waits for the player";
 }
 
 }  // namespace
