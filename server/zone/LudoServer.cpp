@@ -206,6 +206,14 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         }
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
                                                       *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
+        const std::string figuresZone = zoneName.empty() ? ludoZone : zoneName;
+        std::vector<std::string> groups;
+        for (const ZoneSetting& z : s.zones) {
+            if (z.name == figuresZone) groups = z.groups;
+        }
+        server->figures_ = std::make_unique<bus::LobbyFigures>(*server->io_, *server->net_, server->cluster_->GetBus(),
+                                                               *server->cluster_, figuresZone, std::move(groups),
+                                                               std::chrono::milliseconds(s.heartbeatMilliseconds));
     }
     return server;
 }
@@ -252,6 +260,9 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto relaying = relay_->Start(port_); !relaying) {
             return gs::MakeUnexpected(relaying.Error());
         }
+        if (auto counting = figures_->Start(); !counting) {
+            return gs::MakeUnexpected(counting.Error());
+        }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
     }
     taxPages_->Mount(*http_);
@@ -282,6 +293,9 @@ void LudoServer::RequestStop() {
             settlement_->Stop();
         }
         http_->Close();
+        if (figures_) {
+            figures_->Stop();
+        }
         if (relay_) {
             relay_->Stop();
         }

@@ -20,6 +20,7 @@
 #include "platform/gameserver/Expected.h"
 #include "server/Settings.h"
 #include "server/bus/ClusterNode.h"
+#include "server/bus/LobbyFigures.h"
 #include "server/bus/Relay.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
@@ -128,6 +129,7 @@ class LudoServer {
     std::unique_ptr<http::HttpServer> http_;
     std::unique_ptr<bus::ClusterNode> cluster_;  // with a bus: this server as a node of a cluster
     std::unique_ptr<bus::Relay> relay_;          // and the room traffic it relays
+    std::unique_ptr<bus::LobbyFigures> figures_;  // and the lobby's figures of every node
     std::vector<LudoZone*> ludoZones_;
     std::vector<std::string> knownNodes_;  // the other nodes the store listed as alive at the start
     std::thread thread_;

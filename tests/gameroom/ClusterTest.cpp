@@ -224,6 +224,43 @@ class ClusterTest : public ::testing::Test {
         auto d = nlohmann::json::parse(details->GetUtfString("d").ValueOr("{}"), nullptr, false);
         return std::llround((d.value("amount", 0.0) + d.value("winnings", 0.0)) * 100);
     }
+    // The lobby's figure of the 1-rupee two-player classic table as a client of the node sums it over the
+    // rooms of the group "default" it is shown (subscribed first, then kept current from the room events),
+    // once it equals `expected`; -1 when it does not within `limit`.
+    int LobbyFigure(LoopbackClient& client, std::map<int32_t, int>& rooms, int expected, std::chrono::seconds limit) {
+        auto matches = [](const gs::Params& room) {
+            const gs::Params vars = room.GetParams("vars").ValueOr(gs::Params());
+            return vars.GetDouble("ef").ValueOr(0) == 1.0 && vars.GetInt("totalPlayer").ValueOr(0) == 2 &&
+                   !vars.GetBool("it").ValueOr(true) && !vars.GetBool("iqm").ValueOr(true) &&
+                   !vars.GetBool("tm").ValueOr(true) && !vars.GetBool("nm").ValueOr(true);
+        };
+        auto sum = [&] {
+            int total = 0;
+            for (const auto& [id, players] : rooms) total += players;
+            return total;
+        };
+        const auto deadline = Clock::now() + limit;
+        while (sum() != expected) {
+            if (Clock::now() > deadline) return -1;
+            auto frame = client.Next(50ms);
+            if (!frame) continue;
+            const gs::Params& p = frame->params;
+            if (frame->op == gs::ToWire(gs::ServerOp::GroupSubscribed)) {
+                rooms.clear();
+                for (const gs::Params& room : p.GetParamsArray("rooms").ValueOr(std::vector<gs::Params>{})) {
+                    if (matches(room)) rooms[room.GetInt("id").ValueOr(0)] = room.GetInt("uc").ValueOr(0);
+                }
+            } else if (frame->op == gs::ToWire(gs::ServerOp::RoomAdded)) {
+                const gs::Params room = p.GetParams("room").ValueOr(gs::Params());
+                if (matches(room)) rooms[room.GetInt("id").ValueOr(0)] = room.GetInt("uc").ValueOr(0);
+            } else if (frame->op == gs::ToWire(gs::ServerOp::UserCountChange)) {
+                if (auto it = rooms.find(p.GetInt("r").ValueOr(0)); it != rooms.end()) it->second = p.GetInt("uc").ValueOr(0);
+            } else if (frame->op == gs::ToWire(gs::ServerOp::RoomRemoved)) {
+                rooms.erase(p.GetInt("r").ValueOr(0));
+            }
+        }
+        return expected;
+    }
     int Refunds(int64_t account) {
         int count = 0;
         auto history = store_->Money().HistoryOf(account, 50);
@@ -492,6 +529,32 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusReadsItsClaimAndSendsItsPlayersOn) {
     auto notices = store::NoticesOf(store_->Db(), b.id, 10);
     ASSERT_TRUE(notices);
     EXPECT_EQ(notices->size(), 1u) << "the refund's notice waits for the player";
+}
+
+// A player seated at a table on one node shows in the lobby's figure of that table read on another node;
+// when the table's node dies, its figure drops out.
+TEST_F(ClusterTest, APlayerSeatedOnOneNodeShowsInTheLobbyFigureReadOnTheOther) {
+    // Alone at first, alpha is the home of the table.
+    Node& alpha = StartNode("alpha");
+    ASSERT_TRUE(alpha.port);
+    Account a = NewAccount("ClusterA5");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    const std::string room = QuickTable(pa);
+    ASSERT_FALSE(room.empty());
+    ASSERT_TRUE(pa.Join(room));
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    ASSERT_TRUE(AllNodesMet());
+
+    Account c = NewAccount("ClusterC5");
+    ScriptedPlayer& pc = Connect(c, beta);
+    pc.Client().Send(gs::ClientOp::SubscribeGroup, gs::Params().SetUtfString("g", "default"));
+    std::map<int32_t, int> rooms;
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 1, 10s), 1) << "beta's lobby counts the player seated on alpha";
+    EXPECT_EQ(beta.Log().find("bridged"), std::string::npos) << "the player is not relayed through beta";
+
+    alpha.process->Stop(SIGKILL);
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "a dead node's figures drop out";
 }
 
 }  // namespace
