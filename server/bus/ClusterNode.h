@@ -99,7 +99,7 @@ class ClusterNode {
     Clock::time_point selfSeen_;
     Clock::time_point started_;
     std::map<std::string, int64_t> loginTimes_;  // name -> unix ms of its login on this node
-    Clock::time_point claimReadAt_{};  // the last read of this node's own claim
+    Clock::time_point claimReadAt_{};            // the last read of this node's own claim
     bool claimReading_ = false;
     bool fenced_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -64,8 +64,8 @@ class LobbyFigures {
     std::vector<std::string> groups_;
     std::chrono::milliseconds interval_;
     asio::steady_timer timer_;
-    std::string published_;  // the last payload sent
-    int quietTicks_ = 0;     // ticks since it was sent
+    std::string published_;                 // the last payload sent
+    int quietTicks_ = 0;                    // ticks since it was sent
     std::map<std::string, Counts> remote_;  // node -> its latest counts
     std::map<std::string, int> shown_;      // key -> players shown
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
