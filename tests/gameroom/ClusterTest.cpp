@@ -272,7 +272,10 @@ class ClusterTest : public ::testing::Test {
         return count;
     }
 
-    void StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b, CutOffGame& game);
+    // `pause`: alpha is stopped (SIGSTOP) instead of cut off, and left stopped.
+    enum class Isolation : unsigned char { Cut, Pause };
+    void StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b, CutOffGame& game,
+                        Isolation isolation = Isolation::Cut);
 
     servicetest::ScratchStore scratch_;
     std::string bus_;
@@ -415,7 +418,7 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
 // player still at the table is told and disconnected to go elsewhere, and the node stops with a failure.
 // Started again, it registers anew and takes fees as before.
 void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b,
-                                 CutOffGame& game) {
+                                 CutOffGame& game, Isolation isolation) {
     ASSERT_TRUE(link.Start(BusPort()));
     Node& alpha = StartNode("alpha", "nats://127.0.0.1:" + std::to_string(link.Port()));
     ASSERT_TRUE(alpha.port);
@@ -432,11 +435,15 @@ void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account&
     ASSERT_TRUE(AllNodesMet());
     game = CutOffGame{&alpha, &beta, &pa, &pb};
 
-    link.Cut();
+    if (isolation == Isolation::Cut) {
+        link.Cut();
+    } else {
+        ::kill(alpha.process->Pid(), SIGSTOP);
+    }
     const auto cut = Clock::now();
     ASSERT_TRUE(WaitUntil([&] { return Total(a.id) == kStart && Total(b.id) == kStart; }, 20s))
         << "beta refunds alpha's game: " << Total(a.id) << " " << Total(b.id);
-    std::cerr << "alpha cut off; beta refunded both fees "
+    std::cerr << "alpha " << (isolation == Isolation::Cut ? "cut off" : "paused") << "; beta refunded both fees "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cut).count() << " ms later\n";
 }
 
@@ -555,6 +562,34 @@ TEST_F(ClusterTest, APlayerSeatedOnOneNodeShowsInTheLobbyFigureReadOnTheOther) {
 
     alpha.process->Stop(SIGKILL);
     EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "a dead node's figures drop out";
+}
+
+// A node paused past the dead interval (a stalled process, a frozen machine) is claimed and refunded; when
+// it runs again it learns of the claim at once (the survivor's announcement, or its own heartbeats coming
+// back after the silence), ends its table with a word to the players and stops; nothing is paid twice.
+TEST_F(ClusterTest, APausedNodeThatWakesAfterItsClaimStopsServing) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA6");
+    Account b = NewAccount("ClusterB6");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game, Isolation::Pause));
+    ::kill(game.alpha->process->Pid(), SIGCONT);
+    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 20s))
+        << "both players are told the table ended";
+    ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
+    const std::string log = game.alpha->Log();
+    const bool announced = log.find("(read because a survivor announced a claim)") != std::string::npos;
+    const bool cameBack = log.find("(read because its heartbeats came back after a silence)") != std::string::npos;
+    const bool refused = log.find("REFUSED game_win") != std::string::npos;
+    EXPECT_TRUE(announced || cameBack || refused) << log;
+    std::cerr << "the woken node learned of its claim by "
+              << (announced ? "the survivor's announcement" : cameBack ? "its heartbeats coming back" : "a refused payout")
+              << "\n";
+    EXPECT_EQ(log.find("cluster: node beta silent"), std::string::npos) << "the woken node claims nobody";
+    EXPECT_EQ(Total(a.id) + Total(b.id), 2 * kStart);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
 }
 
 }  // namespace
