@@ -538,8 +538,8 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusReadsItsClaimAndSendsItsPlayersOn) {
     EXPECT_EQ(notices->size(), 1u) << "the refund's notice waits for the player";
 }
 
-// A player seated at a table on one node shows in the lobby's figure of that table read on another node;
-// when the table's node dies, its figure drops out.
+// A player seated at a table on one node shows in the lobby's figure of that table read on another node,
+// follows the player's leaving and sitting down again, and drops out when the table's node dies.
 TEST_F(ClusterTest, APlayerSeatedOnOneNodeShowsInTheLobbyFigureReadOnTheOther) {
     // Alone at first, alpha is the home of the table.
     Node& alpha = StartNode("alpha");
@@ -559,6 +559,14 @@ TEST_F(ClusterTest, APlayerSeatedOnOneNodeShowsInTheLobbyFigureReadOnTheOther) {
     std::map<int32_t, int> rooms;
     EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 1, 10s), 1) << "beta's lobby counts the player seated on alpha";
     EXPECT_EQ(beta.Log().find("bridged"), std::string::npos) << "the player is not relayed through beta";
+
+    // The count follows the table: the player leaves it and sits down again.
+    pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "the player left the table";
+    const std::string again = QuickTable(pa);
+    ASSERT_FALSE(again.empty());
+    ASSERT_TRUE(pa.Join(again));
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 1, 10s), 1) << "and sat down again";
 
     alpha.process->Stop(SIGKILL);
     EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "a dead node's figures drop out";
