@@ -117,6 +117,7 @@ void LobbyFigures::OnFigures(const std::string& payload) {
         if (std::find(groups_.begin(), groups_.end(), group) == groups_.end()) continue;
         counts[KeyOf(group, variables)] = Kind{group, variables, players};
     }
+    if (!remote_.contains(node) && remote_.size() >= kMaxNodes) return;
     remote_[node] = std::move(counts);
     Show();
 }
@@ -126,17 +127,15 @@ void LobbyFigures::Show() {
     if (zone == nullptr) return;
     const std::vector<std::string> live = cluster_.LiveNodes();
     std::map<std::string, Kind> sums;
-    for (auto it = remote_.begin(); it != remote_.end();) {
-        if (!std::binary_search(live.begin(), live.end(), it->first)) {
-            it = remote_.erase(it);
-            continue;
-        }
-        for (const auto& [key, kind] : it->second) {
+    // Only live nodes count; a node's latest counts are kept while it is not (its figures may come before
+    // its first heartbeat is heard, and a node found dead sends new ones when it is back).
+    for (const auto& [node, counts] : remote_) {
+        if (!std::binary_search(live.begin(), live.end(), node)) continue;
+        for (const auto& [key, kind] : counts) {
             Kind& sum = sums[key];
             if (sum.players == 0) sum = Kind{kind.group, kind.variables, 0};
             sum.players += kind.players;
         }
-        ++it;
     }
     // Kinds no longer counted anywhere go (0 removes the figure).
     for (const auto& [key, players] : shown_) {

@@ -6,7 +6,8 @@
 // heartbeat interval at most: when the counts changed, and every few seconds anyway for nodes that
 // joined later), and shows its own subscribers, per kind, one listed-only room carrying the sum of the
 // other live nodes' latest counts (net::Zone::ShowFigure). A node found dead drops out at the next
-// recount. Messages are bounded: at most kMaxKinds kinds and kMaxBytes bytes; larger ones are ignored.
+// recount. Messages are bounded: at most kMaxKinds kinds and kMaxBytes bytes (larger ones are ignored),
+// from at most kMaxNodes nodes.
 //
 // Runs on the network thread.
 
@@ -29,6 +30,7 @@ class LobbyFigures {
   public:
     static constexpr size_t kMaxKinds = 256;
     static constexpr size_t kMaxBytes = 64 * 1024;
+    static constexpr size_t kMaxNodes = 128;  // nodes whose counts are kept
 
     // Counts the game rooms of `groups` of the zone `zone`; publishes at most once per `interval`.
     LobbyFigures(asio::io_context& io, net::Server& net, Bus& bus, ClusterNode& cluster, std::string zone,
