@@ -98,7 +98,10 @@ class Ledger {
     // registration, and is refused (Fenced, nothing written) once a survivor has claimed the node or a later
     // start has registered it anew. So money a survivor refunded for a node it thought dead is never also
     // paid by that node.
-    void SetFence(NodeFence fence) { fence_ = std::move(fence); }
+    void SetFence(NodeFence fence) {
+        fence_ = std::move(fence);
+        fenceRefusal_.clear();
+    }
     // No fence: a single server, or a tool that acts for the cluster's operator.
     void ClearFence() { fence_.reset(); }
     const std::optional<NodeFence>& Fence() const { return fence_; }
