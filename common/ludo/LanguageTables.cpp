@@ -663,6 +663,12 @@ constexpr Row kRows[] = {
     {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
     {"Login failed.", "लॉगिन विफल रहा।"},
 
+    // A game the player still has a seat in (the app closed or the connection dropped while it ran).
+    {"Game in progress", "खेल जारी है"},
+    {"Your game is still on. Go back to your table?", "आपका खेल अभी जारी है। अपनी टेबल पर वापस जाएँ?"},
+    {"Rejoin", "फिर से जुड़ें"},
+    {"Not now", "अभी नहीं"},
+
     // A table whose server the cluster took out of service, and the notice of the refund that followed.
     {"The table's server was restarted. Your entry fee was refunded.",
      "टेबल का सर्वर फिर से शुरू किया गया। आपकी एंट्री फ़ीस वापस कर दी गई है।"},
