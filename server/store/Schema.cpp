@@ -224,10 +224,16 @@ CREATE TABLE deposit_limits (
 );
 )sql";
 
+// Each start of a node gets the next epoch; the node's money movements carry it and are refused once the
+// row has a claim or a later epoch (Ledger::SetFence).
+constexpr std::string_view kNodeEpochs = R"sql(
+ALTER TABLE cluster_nodes ADD COLUMN epoch INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 8> kMigrations = {kVersion1,    kDeposits,     kWithdrawals,
+constexpr std::array<std::string_view, 9> kMigrations = {kVersion1,    kDeposits,     kWithdrawals,
                                                          kNotices,     kSettlement,   kClusterNodes,
-                                                         kReplays,     kPlayerProtection};
+                                                         kReplays,     kPlayerProtection, kNodeEpochs};
 
 }  // namespace
 

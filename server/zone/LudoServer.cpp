@@ -22,6 +22,10 @@ namespace {
 constexpr const char* kNodeFaultNotice =
     "A server fault stopped your game. Your entry fee has been refunded to your wallet.";
 
+// What the players at a table of a node that the cluster claimed as dead are told as the table ends; a
+// survivor has refunded their fees (with kNodeFaultNotice) already.
+constexpr const char* kTableServerRestarted = "The table's server was restarted. Your entry fee was refunded.";
+
 net::NetConfig NetConfigOf(const Settings& s) {
     net::NetConfig c;
     c.serverName = s.serverName + " 0.1";
@@ -195,6 +199,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         cluster.refundNotice = kNodeFaultNotice;
         server->cluster_ = std::make_unique<bus::ClusterNode>(*server->io_, *server->net_, *server->worker_,
                                                               std::move(*bus), std::move(cluster));
+        server->cluster_->onFenced = [raw = server.get()](const std::string&) { raw->StopServingFenced(); };
         server->knownNodes_ = std::move(knownNodes);
         const std::string ludoZone = s.zones.empty() ? std::string() : s.zones.front().name;
         std::string zoneName;
@@ -203,6 +208,14 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         }
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
                                                       *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
+        const std::string figuresZone = zoneName.empty() ? ludoZone : zoneName;
+        std::vector<std::string> groups;
+        for (const ZoneSetting& z : s.zones) {
+            if (z.name == figuresZone) groups = z.groups;
+        }
+        server->figures_ = std::make_unique<bus::LobbyFigures>(*server->io_, *server->net_, server->cluster_->GetBus(),
+                                                               *server->cluster_, figuresZone, std::move(groups),
+                                                               std::chrono::milliseconds(s.heartbeatMilliseconds));
     }
     return server;
 }
@@ -249,6 +262,9 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto relaying = relay_->Start(port_); !relaying) {
             return gs::MakeUnexpected(relaying.Error());
         }
+        if (auto counting = figures_->Start(); !counting) {
+            return gs::MakeUnexpected(counting.Error());
+        }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
     }
     taxPages_->Mount(*http_);
@@ -279,6 +295,9 @@ void LudoServer::RequestStop() {
             settlement_->Stop();
         }
         http_->Close();
+        if (figures_) {
+            figures_->Stop();
+        }
         if (relay_) {
             relay_->Stop();
         }
@@ -287,6 +306,36 @@ void LudoServer::RequestStop() {
         }
         net_->Shutdown([this] { io_->stop(); });
     });
+}
+
+void LudoServer::StopServingFenced() {
+    if (fenced_) {
+        return;
+    }
+    fenced_ = true;
+    int rooms = 0;
+    for (const ZoneSetting& z : settings_.zones) {
+        net::Zone* zone = net_->FindZone(z.name);
+        if (zone == nullptr) {
+            continue;
+        }
+        for (const std::string& group : z.groups) {
+            for (net::Room* room : zone->RoomsOfGroup(group)) {
+                if (!room->IsGame()) {
+                    continue;
+                }
+                gs::Params ended;
+                ended.SetUtfString("message", kTableServerRestarted);
+                for (const net::Member& member : room->Members()) {
+                    zone->SendExtensionResponse(*member.user, "BootPlayer", ended, room->Id());
+                }
+                ++rooms;
+            }
+        }
+    }
+    net::LogError("this node was claimed by the cluster: " + std::to_string(rooms) +
+                  " game room(s) ended, every player is disconnected to reconnect to another node; stopping");
+    RequestStop();
 }
 
 void LudoServer::Stop() {

@@ -46,6 +46,15 @@ struct Node {
     std::string Log() const { return ReadAll(dataDir / "server.log"); }
 };
 
+// alpha, alone at first and so the home of every table, reaches the bus through `link`; two players on it
+// have paid their fees into a game; then beta starts, the nodes meet, the link is cut, and beta refunds.
+struct CutOffGame {
+    Node* alpha = nullptr;
+    Node* beta = nullptr;
+    ScriptedPlayer* pa = nullptr;
+    ScriptedPlayer* pb = nullptr;
+};
+
 class ClusterTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -90,15 +99,17 @@ class ClusterTest : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    Node& StartNode(const std::string& name) {
+    // `busUrl` empty: the shared bus; `dirName` empty: the node's name.
+    Node& StartNode(const std::string& name, const std::string& busUrl = "", const std::string& dirName = "") {
         Node node;
         node.name = name;
-        node.dataDir = dir_ / name;
+        node.dataDir = dir_ / (dirName.empty() ? name : dirName);
         fs::create_directories(node.dataDir);
         node.process = std::make_unique<servicetest::ChildProcess>();
         const bool started = node.process->Start(
             {LUDO_SERVER_PATH, "--data-dir", node.dataDir.string(), "--port", "0", "--http-port", "0", "--config",
-             (dir_ / "ludo-server.toml").string(), "--store", scratch_.location, "--node", name, "--bus", bus_},
+             (dir_ / "ludo-server.toml").string(), "--store", scratch_.location, "--node", name, "--bus",
+             busUrl.empty() ? bus_ : busUrl},
             (node.dataDir / "server.log").string());
         EXPECT_TRUE(started) << name;
         const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
@@ -196,6 +207,15 @@ class ClusterTest : public ::testing::Test {
         }
     }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
+    unsigned short BusPort() const { return static_cast<unsigned short>(std::stoi(bus_.substr(bus_.rfind(':') + 1))); }
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
     // Deposit plus winnings as the node the player is connected to tells it ("ud"), in paise.
     int64_t BalanceSeenBy(ScriptedPlayer& player) {
         player.Client().Extension("ud", gs::Params());
@@ -203,6 +223,43 @@ class ClusterTest : public ::testing::Test {
         if (!details) return -1;
         auto d = nlohmann::json::parse(details->GetUtfString("d").ValueOr("{}"), nullptr, false);
         return std::llround((d.value("amount", 0.0) + d.value("winnings", 0.0)) * 100);
+    }
+    // The lobby's figure of the 1-rupee two-player classic table as a client of the node sums it over the
+    // rooms of the group "default" it is shown (subscribed first, then kept current from the room events),
+    // once it equals `expected`; -1 when it does not within `limit`.
+    int LobbyFigure(LoopbackClient& client, std::map<int32_t, int>& rooms, int expected, std::chrono::seconds limit) {
+        auto matches = [](const gs::Params& room) {
+            const gs::Params vars = room.GetParams("vars").ValueOr(gs::Params());
+            return vars.GetDouble("ef").ValueOr(0) == 1.0 && vars.GetInt("totalPlayer").ValueOr(0) == 2 &&
+                   !vars.GetBool("it").ValueOr(true) && !vars.GetBool("iqm").ValueOr(true) &&
+                   !vars.GetBool("tm").ValueOr(true) && !vars.GetBool("nm").ValueOr(true);
+        };
+        auto sum = [&] {
+            int total = 0;
+            for (const auto& [id, players] : rooms) total += players;
+            return total;
+        };
+        const auto deadline = Clock::now() + limit;
+        while (sum() != expected) {
+            if (Clock::now() > deadline) return -1;
+            auto frame = client.Next(50ms);
+            if (!frame) continue;
+            const gs::Params& p = frame->params;
+            if (frame->op == gs::ToWire(gs::ServerOp::GroupSubscribed)) {
+                rooms.clear();
+                for (const gs::Params& room : p.GetParamsArray("rooms").ValueOr(std::vector<gs::Params>{})) {
+                    if (matches(room)) rooms[room.GetInt("id").ValueOr(0)] = room.GetInt("uc").ValueOr(0);
+                }
+            } else if (frame->op == gs::ToWire(gs::ServerOp::RoomAdded)) {
+                const gs::Params room = p.GetParams("room").ValueOr(gs::Params());
+                if (matches(room)) rooms[room.GetInt("id").ValueOr(0)] = room.GetInt("uc").ValueOr(0);
+            } else if (frame->op == gs::ToWire(gs::ServerOp::UserCountChange)) {
+                if (auto it = rooms.find(p.GetInt("r").ValueOr(0)); it != rooms.end()) it->second = p.GetInt("uc").ValueOr(0);
+            } else if (frame->op == gs::ToWire(gs::ServerOp::RoomRemoved)) {
+                rooms.erase(p.GetInt("r").ValueOr(0));
+            }
+        }
+        return expected;
     }
     int Refunds(int64_t account) {
         int count = 0;
@@ -214,6 +271,11 @@ class ClusterTest : public ::testing::Test {
         }
         return count;
     }
+
+    // `pause`: alpha is stopped (SIGSTOP) instead of cut off, and left stopped.
+    enum class Isolation : unsigned char { Cut, Pause };
+    void StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b, CutOffGame& game,
+                        Isolation isolation = Isolation::Cut);
 
     servicetest::ScratchStore scratch_;
     std::string bus_;
@@ -349,6 +411,193 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     // The players come back through a survivor and see their whole balance.
     ScriptedPlayer& back = Connect(a, *survivors[0]);
     EXPECT_EQ(BalanceSeenBy(back), kStart);
+}
+
+// A node cut off from the bus but alive: a survivor claims it and refunds its running game. When the game
+// then ends on the cut-off node (a player leaves, the other wins), its payout is refused in the store, the
+// player still at the table is told and disconnected to go elsewhere, and the node stops with a failure.
+// Started again, it registers anew and takes fees as before.
+void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b,
+                                 CutOffGame& game, Isolation isolation) {
+    ASSERT_TRUE(link.Start(BusPort()));
+    Node& alpha = StartNode("alpha", "nats://127.0.0.1:" + std::to_string(link.Port()));
+    ASSERT_TRUE(alpha.port);
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, alpha);
+    const std::string room = QuickTable(pa);
+    ASSERT_EQ(QuickTable(pb), room);
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+        << "both fees are in the pot";
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    game = CutOffGame{&alpha, &beta, &pa, &pb};
+
+    if (isolation == Isolation::Cut) {
+        link.Cut();
+    } else {
+        ::kill(alpha.process->Pid(), SIGSTOP);
+    }
+    const auto cut = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return Total(a.id) == kStart && Total(b.id) == kStart; }, 20s))
+        << "beta refunds alpha's game: " << Total(a.id) << " " << Total(b.id);
+    std::cerr << "alpha " << (isolation == Isolation::Cut ? "cut off" : "paused") << "; beta refunded both fees "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cut).count() << " ms later\n";
+}
+
+TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutIsRefused) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA3");
+    Account b = NewAccount("ClusterB3");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game));
+    Node& alpha = *game.alpha;
+    Node& beta = *game.beta;
+    ScriptedPlayer& pa = *game.pa;
+    ScriptedPlayer& pb = *game.pb;
+
+    // alpha still runs the game: a leaves the table, b wins, and alpha's payout meets the fence.
+    pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
+    ASSERT_TRUE(Drive({&pb}, [&] { return alpha.Log().find("REFUSED game_win of game game-alpha-") != std::string::npos; },
+                      20s))
+        << "alpha pays out after the claim and is refused";
+    EXPECT_NE(alpha.Log().find("was claimed as dead by node beta"), std::string::npos);
+    ASSERT_TRUE(Drive({&pb}, [&] { return pb.Has("BootPlayer"); }, 20s)) << "the player at the table is told";
+    EXPECT_EQ(pb.Last("BootPlayer")->GetUtfString("message").ValueOr(""),
+              "The table's server was restarted. Your entry fee was refunded.");
+    EXPECT_FALSE(pb.Has("winner")) << "no result is announced for a game whose fees went back";
+    ASSERT_TRUE(Drive({&pb}, [&] { return !pb.Client().IsConnected(); }, 20s))
+        << "and disconnected, so that the client reconnects to another server";
+    ASSERT_TRUE(WaitUntil([&] { return !alpha.process->Running(); }, 20s)) << "alpha stops";
+    EXPECT_NE(alpha.process->Stop(0), 0) << "with a failure, for its supervisor to start it anew";
+
+    EXPECT_EQ(Total(a.id), kStart);
+    EXPECT_EQ(Total(b.id), kStart) << "the refunded game pays no prize";
+    EXPECT_EQ(*store_->Money().BalanceOf(b.id, store::Purse::Winnings), 0);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
+
+    // The players reconnect to beta and see their whole balance. Then alpha, started again (alone, so that
+    // it is the home of the next table), registers anew and takes the fees of a new game.
+    ScriptedPlayer& backB = Connect(b, beta);
+    EXPECT_EQ(BalanceSeenBy(backB), kStart);
+    beta.process->Stop(SIGTERM, 15);
+    Node& again = StartNode("alpha", "", "alpha-again");
+    ASSERT_TRUE(again.port);
+    ASSERT_TRUE(WaitUntil([&] { return again.Log().find("cluster: node beta silent") != std::string::npos; }, 20s));
+    ScriptedPlayer& na = Connect(a, again);
+    ScriptedPlayer& nb = Connect(b, again);
+    const std::string second = QuickTable(na);
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(QuickTable(nb), second);
+    ASSERT_TRUE(na.Join(second));
+    ASSERT_TRUE(nb.Join(second));
+    ASSERT_TRUE(Drive({&na, &nb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+        << "the restarted node moves money again";
+    auto entry = store_->Db().Prepare(
+        "SELECT order_id FROM ledger_txns WHERE kind = 'game_entry' AND account = ?1 ORDER BY id DESC");
+    ASSERT_TRUE(entry);
+    entry->Bind(1, a.id);
+    ASSERT_TRUE(*entry->Step());
+    EXPECT_EQ(entry->Text(0).rfind(store::GameIdPrefix("alpha"), 0), 0u) << entry->Text(0);
+}
+
+// The same, but the game on the cut-off node does not end: the node reads its own claim once its
+// heartbeats have stayed away for a while, ends its table with a word to both players, disconnects them,
+// and stops; the players come back through the survivor to their whole balance and the refund's notice.
+TEST_F(ClusterTest, ANodeCutOffFromTheBusReadsItsClaimAndSendsItsPlayersOn) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA4");
+    Account b = NewAccount("ClusterB4");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game));
+    game.pa->idle = true;
+    game.pb->idle = true;
+    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 30s))
+        << "both players are told the table ended";
+    EXPECT_EQ(game.pa->Last("BootPlayer")->GetUtfString("message").ValueOr(""),
+              "The table's server was restarted. Your entry fee was refunded.");
+    ASSERT_TRUE(Drive({game.pa, game.pb},
+                      [&] { return !game.pa->Client().IsConnected() && !game.pb->Client().IsConnected(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
+    EXPECT_NE(game.alpha->process->Stop(0), 0);
+    const std::string log = game.alpha->Log();
+    EXPECT_NE(log.find("was claimed as dead by node beta (read because its bus link is down)"), std::string::npos);
+    EXPECT_EQ(log.find("REFUSED game_win"), std::string::npos) << "no payout was tried: the table stopped first";
+    EXPECT_FALSE(game.pa->Has("winner") || game.pb->Has("winner"));
+
+    ScriptedPlayer& back = Connect(a, *game.beta);
+    EXPECT_EQ(BalanceSeenBy(back), kStart);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    auto notices = store::NoticesOf(store_->Db(), b.id, 10);
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->size(), 1u) << "the refund's notice waits for the player";
+}
+
+// A player seated at a table on one node shows in the lobby's figure of that table read on another node,
+// follows the player's leaving and sitting down again, and drops out when the table's node dies.
+TEST_F(ClusterTest, APlayerSeatedOnOneNodeShowsInTheLobbyFigureReadOnTheOther) {
+    // Alone at first, alpha is the home of the table.
+    Node& alpha = StartNode("alpha");
+    ASSERT_TRUE(alpha.port);
+    Account a = NewAccount("ClusterA5");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    const std::string room = QuickTable(pa);
+    ASSERT_FALSE(room.empty());
+    ASSERT_TRUE(pa.Join(room));
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    ASSERT_TRUE(AllNodesMet());
+
+    Account c = NewAccount("ClusterC5");
+    ScriptedPlayer& pc = Connect(c, beta);
+    pc.Client().Send(gs::ClientOp::SubscribeGroup, gs::Params().SetUtfString("g", "default"));
+    std::map<int32_t, int> rooms;
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 1, 10s), 1) << "beta's lobby counts the player seated on alpha";
+    EXPECT_EQ(beta.Log().find("bridged"), std::string::npos) << "the player is not relayed through beta";
+
+    // The count follows the table: the player leaves it and sits down again.
+    pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "the player left the table";
+    const std::string again = QuickTable(pa);
+    ASSERT_FALSE(again.empty());
+    ASSERT_TRUE(pa.Join(again));
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 1, 10s), 1) << "and sat down again";
+
+    alpha.process->Stop(SIGKILL);
+    EXPECT_EQ(LobbyFigure(pc.Client(), rooms, 0, 10s), 0) << "a dead node's figures drop out";
+}
+
+// A node paused past the dead interval (a stalled process, a frozen machine) is claimed and refunded; when
+// it runs again it learns of the claim at once (the survivor's announcement, or its own heartbeats coming
+// back after the silence), ends its table with a word to the players and stops; nothing is paid twice.
+TEST_F(ClusterTest, APausedNodeThatWakesAfterItsClaimStopsServing) {
+    servicetest::TcpForwarder link;
+    Account a = NewAccount("ClusterA6");
+    Account b = NewAccount("ClusterB6");
+    CutOffGame game;
+    ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game, Isolation::Pause));
+    ::kill(game.alpha->process->Pid(), SIGCONT);
+    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 20s))
+        << "both players are told the table ended";
+    ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
+    const std::string log = game.alpha->Log();
+    const bool announced = log.find("(read because a survivor announced a claim)") != std::string::npos;
+    const bool cameBack = log.find("(read because its heartbeats came back after a silence)") != std::string::npos;
+    const bool refused = log.find("REFUSED game_win") != std::string::npos;
+    EXPECT_TRUE(announced || cameBack || refused) << log;
+    std::cerr << "the woken node learned of its claim by "
+              << (announced ? "the survivor's announcement" : cameBack ? "its heartbeats coming back" : "a refused payout")
+              << "\n";
+    EXPECT_EQ(log.find("cluster: node beta silent"), std::string::npos) << "the woken node claims nobody";
+    EXPECT_EQ(Total(a.id) + Total(b.id), 2 * kStart);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
 }
 
 }  // namespace

@@ -314,6 +314,53 @@ TEST_F(NetTest, GroupsAreSubscribedAndUnsubscribed) {
     EXPECT_FALSE(a.Received(ServerOp::RoomAdded, std::chrono::milliseconds(0)));
 }
 
+// The figure of another node's tables: listed with its variables and count to the group's subscribers
+// (at subscription too), counted up and down, removed at 0, and never joined.
+TEST_F(NetTest, AFigureIsListedCountedAndRemovedButNeverJoined) {
+    MakeRoom("listed", 2, 0);
+    gs::Params vars;
+    vars.SetDouble("ef", 5.0).SetInt("totalPlayer", 2);
+    auto show = [&](int players) {
+        Server().OnNetwork([&] { Server().Net().FindZone(kZone)->ShowFigure("k", "tests", vars, players); });
+    };
+    show(3);
+    TestClient a = ConnectAccount(SignUp("9300000071"));
+    gs::Params group;
+    group.SetUtfString("g", "tests");
+    a.Send(ClientOp::SubscribeGroup, group);
+    auto subscribed = a.WaitFor(ServerOp::GroupSubscribed);
+    ASSERT_TRUE(subscribed);
+    auto rooms = subscribed->params.GetParamsArray("rooms");
+    ASSERT_TRUE(rooms);
+    ASSERT_EQ(rooms->size(), 2u);
+    const gs::Params& figure = (*rooms)[1];
+    const int32_t id = figure.GetInt("id").ValueOr(0);
+    EXPECT_EQ(figure.GetInt("uc").ValueOr(0), 3);
+    EXPECT_EQ(figure.GetParams("vars").ValueOr(gs::Params()).GetDouble("ef").ValueOr(0), 5.0);
+
+    show(4);
+    auto counted = a.WaitFor(ServerOp::UserCountChange);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->params.GetInt("r").ValueOr(0), id);
+    EXPECT_EQ(counted->params.GetInt("uc").ValueOr(0), 4);
+    show(4);
+    ASSERT_TRUE(a.Sync());
+    EXPECT_FALSE(a.Received(ServerOp::UserCountChange, std::chrono::milliseconds(0))) << "no change, no frame";
+
+    a.Send(ClientOp::JoinRoom, JoinParams(figure.GetUtfString("n").ValueOr("")));
+    auto refused = a.WaitFor(ServerOp::RoomJoinError);
+    ASSERT_TRUE(refused) << "a figure is no room of this node";
+
+    show(0);
+    auto removed = a.WaitFor(ServerOp::RoomRemoved);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->params.GetInt("r").ValueOr(0), id);
+    show(2);
+    auto added = a.WaitFor(ServerOp::RoomAdded);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->params.GetParams("room").ValueOr(gs::Params()).GetInt("uc").ValueOr(0), 2);
+}
+
 class IdleTest : public ServerFixture {
   protected:
     void Customize(Settings& settings) override { settings.idleTimeoutSeconds = 1; }
