@@ -266,16 +266,47 @@ void Relay::OnDown(const std::string& payload) {
     }
     if (op == gs::ToWire(ServerOp::HandshakeOk) || op == gs::ToWire(ServerOp::LogoutOk)) return;
     if (op == gs::ToWire(ServerOp::ExtensionResponse) &&
-        frame->params.GetInt("r").ValueOr(gs::kZoneRoomId) == gs::kZoneRoomId) {
-        // Of the home's zone only the table answers are the player's; its lobby pushes are the edge's job.
-        if (frame->params.GetUtfString("c").ValueOr("") != "ltc") return;
-        const gs::Params answer = frame->params.GetParams("p").ValueOr(gs::Params());
-        if (auto name = answer.GetUtfString("n")) out.roomNames.insert(*name);
+        frame->params.GetInt("r").ValueOr(gs::kZoneRoomId) == gs::kZoneRoomId && !PassesDown(frame->params, out)) {
+        return;
     }
     if (op == gs::ToWire(ServerOp::RoomJoin)) {
         if (auto id = frame->params.GetParams("room").ValueOr(gs::Params()).GetInt("id")) out.roomIds.insert(*id);
     }
     session->SendEncoded(net::SharedBytes::Copy(std::span<const uint8_t>(bytes.data(), bytes.size())));
+}
+
+bool Relay::PassesDown(const gs::Params& response, Outbound& out) {
+    // Of the home's zone only the table answers are the player's; its lobby pushes are the edge's job.
+    const std::string cmd = response.GetUtfString("c").ValueOr("");
+    const gs::Params answer = response.GetParams("p").ValueOr(gs::Params());
+    if (cmd == "ltc" || cmd == "JoinPrivateTable") {
+        if (auto name = answer.GetUtfString("n")) out.roomNames.insert(*name);
+        return true;
+    }
+    if (cmd == "jco") {
+        if (auto name = answer.GetUtfString("gamename")) out.roomNames.insert(*name);
+        return true;
+    }
+    return cmd == "cjoi";
+}
+
+bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd,
+                    const gs::Params& params) {
+    if (!*alive_ || home == cluster_.Name() || tokens_.count(session.Id()) == 0 || session.GetUser() == nullptr) return false;
+    auto found = outbound_.find(session.Id());
+    if (found != outbound_.end() && found->second.home != home) {
+        CloseOutbound(session.Id(), true);
+        found = outbound_.end();
+    }
+    if (found == outbound_.end()) {
+        OpenBridge(session, home);
+        found = outbound_.find(session.Id());
+    }
+    gs::Frame frame;
+    frame.op = gs::ToWire(ClientOp::Extension);
+    frame.params.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", params);
+    SendUp(session.Id(), found->second, frame);
+    return true;
 }
 
 void Relay::OnClosed(const std::string& payload) {

@@ -12,6 +12,10 @@
 //     user variables, room requests and messages) up the bridge, and the home's frames for the player
 //     come down the bridge to the player's connection. Lobby commands stay on the edge.
 //
+// Private tables and contests are reached by a code or a key that the store resolves to a node: the game
+// side hands the player's command itself to that node over the same bridge (Forward), and the home's
+// answer, which names the room, comes down as an "ltc" answer does.
+//
 // The client protocol is unchanged: the player's connection sees the room's frames as if the room were
 // on its own node. A bridge closes when the player's connection closes, when the player asks for a table
 // homed elsewhere, and when the node on its other end dies.
@@ -49,6 +53,9 @@ class Relay {
 
     // The node that hosts quick tables of the kind an "ltc" request asks for.
     std::string HomeOf(const gs::Params& request) const;
+    // Sends the player's zone command `cmd` to the node `home` over the player's bridge (opened when
+    // needed). False when the player cannot be bridged (a guest, or a player relayed here itself).
+    bool Forward(net::Session& session, const std::string& home, const std::string& cmd, const gs::Params& params);
 
     size_t OutboundBridges() const { return outbound_.size(); }
     size_t InboundBridges() const { return inbound_.size(); }
@@ -71,6 +78,9 @@ class Relay {
     void SendUp(uint64_t bridge, Outbound& out, const gs::Frame& frame);
     void CloseOutbound(uint64_t bridge, bool tellHome);
     void OnDown(const std::string& payload);
+    // Whether a zone answer of the home is the player's (the answers to what went up, and contest
+    // results); the room names it gives are noted as the home's.
+    static bool PassesDown(const gs::Params& response, Outbound& out);
     void OnClosed(const std::string& payload);
 
     void OnOpen(const std::string& payload);

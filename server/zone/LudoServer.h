@@ -21,6 +21,7 @@
 #include "server/Settings.h"
 #include "server/bus/ClusterNode.h"
 #include "server/bus/Relay.h"
+#include "server/game/GameService.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
 #include "server/http/TaxPages.h"
@@ -106,6 +107,7 @@ class LudoServer {
 
   private:
     LudoServer() = default;
+    static game::ClusterLink ClusterLinkOf(LudoServer& server, net::Zone& zone);
 
     // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
     // (which may still post completions to the io_context), then the io_context, then the connection
