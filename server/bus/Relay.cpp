@@ -186,6 +186,7 @@ bool Relay::OnClientFrame(net::Session& session, const gs::Frame& frame) {
             OpenBridge(session, home);
             found = outbound_.find(session.Id());
         }
+        found->second.unanswered.insert("ltc");
         SendUp(session.Id(), found->second, frame);
         return true;
     }
@@ -261,6 +262,7 @@ void Relay::OnDown(const std::string& payload) {
     }
     if (op == gs::ToWire(ServerOp::LoginError) || op == gs::ToWire(ServerOp::Disconnect)) {
         net::LogWarn("relay: the bridge of session " + std::to_string(bridge) + " to node " + out.home + " ended");
+        RefuseUnanswered(*session, out);
         CloseOutbound(bridge, true);
         return;
     }
@@ -279,15 +281,24 @@ bool Relay::PassesDown(const gs::Params& response, Outbound& out) {
     // Of the home's zone only the table answers are the player's; its lobby pushes are the edge's job.
     const std::string cmd = response.GetUtfString("c").ValueOr("");
     const gs::Params answer = response.GetParams("p").ValueOr(gs::Params());
-    if (cmd == "ltc" || cmd == "JoinPrivateTable") {
-        if (auto name = answer.GetUtfString("n")) out.roomNames.insert(*name);
-        return true;
-    }
-    if (cmd == "jco") {
-        if (auto name = answer.GetUtfString("gamename")) out.roomNames.insert(*name);
+    if (cmd == "ltc" || cmd == "JoinPrivateTable" || cmd == "jco") {
+        if (auto name = answer.GetUtfString(cmd == "jco" ? "gamename" : "n")) out.roomNames.insert(*name);
+        out.unanswered.erase(cmd);
         return true;
     }
     return cmd == "cjoi";
+}
+
+void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
+    for (const std::string& cmd : out.unanswered) {
+        gs::Params answer;
+        // "s" is the tables' flag, "status" the contests'.
+        answer.SetBool("s", false).SetBool("status", false).SetUtfString("m", "Something went wrong. Please try again.");
+        gs::Params response;
+        response.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", answer);
+        session.Send(ServerOp::ExtensionResponse, response);
+    }
+    out.unanswered.clear();
 }
 
 bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd,
@@ -305,6 +316,7 @@ bool Relay::Forward(net::Session& session, const std::string& home, const std::s
     gs::Frame frame;
     frame.op = gs::ToWire(ClientOp::Extension);
     frame.params.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", params);
+    found->second.unanswered.insert(cmd);
     SendUp(session.Id(), found->second, frame);
     return true;
 }
@@ -413,6 +425,7 @@ void Relay::OnNodeDead(const std::string& node) {
         Outbound& out = outbound_[bridge];
         auto session = out.session.lock();
         if (session && session->IsOpen() && session->GetUser() != nullptr) {
+            RefuseUnanswered(*session, out);
             for (int32_t room : out.roomIds) {
                 gs::Params exit;
                 exit.SetInt("r", room).SetInt("uid", session->GetUser()->Id()).SetUtfString("un",

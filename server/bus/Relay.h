@@ -69,6 +69,7 @@ class Relay {
         std::deque<std::vector<uint8_t>> pending;   // frames waiting for that
         std::set<std::string> roomNames;            // rooms the home offered ("ltc" answers)
         std::set<int32_t> roomIds;                  // rooms the player joined there
+        std::set<std::string> unanswered;           // zone commands sent up and not answered yet
     };
     // Home side: one per player relayed here.
     struct Inbound;
@@ -81,6 +82,8 @@ class Relay {
     // Whether a zone answer of the home is the player's (the answers to what went up, and contest
     // results); the room names it gives are noted as the home's.
     static bool PassesDown(const gs::Params& response, Outbound& out);
+    // The bridge failed before the home answered: each command waiting for an answer is refused here.
+    static void RefuseUnanswered(net::Session& session, Outbound& out);
     void OnClosed(const std::string& payload);
 
     void OnOpen(const std::string& payload);

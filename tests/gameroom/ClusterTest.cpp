@@ -471,6 +471,28 @@ TEST_F(ClusterTest, APrivateTableWhoseNodeDiesIsRefundedAndItsCodeRefusedClearly
     EXPECT_EQ(Total(c.id), kRich);
 }
 
+TEST_F(ClusterTest, ACodeWhoseNodeRefusesTheBridgeIsAnsweredWithAMessage) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA6", kRich);
+    Account b = NewAccount("ClusterB6", kRich);
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const auto [room, code] = OpenPrivateTable(pa);
+    ASSERT_FALSE(code.empty());
+    // The friend's session token is revoked after the login on beta: alpha refuses the bridge's login.
+    auto revoke = store_->Db().Prepare("DELETE FROM session_tokens WHERE account_id = ?1");
+    ASSERT_TRUE(revoke);
+    ASSERT_TRUE(revoke->Bind(1, b.id).Run());
+    const gs::Params refused = GiveCode(pb, code);
+    EXPECT_FALSE(refused.GetBool("s").ValueOr(true));
+    EXPECT_EQ(refused.GetUtfString("m").ValueOr(""), "Something went wrong. Please try again.");
+    EXPECT_TRUE(pb.Client().IsConnected());
+    EXPECT_EQ(Total(b.id), kRich);
+}
+
 TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) {
     Node& alpha = StartNode("alpha");
     Node& beta = StartNode("beta");
