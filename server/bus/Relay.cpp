@@ -293,7 +293,9 @@ void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
     for (const std::string& cmd : out.unanswered) {
         gs::Params answer;
         // "s" is the tables' flag, "status" the contests'.
-        answer.SetBool("s", false).SetBool("status", false).SetUtfString("m", "Something went wrong. Please try again.");
+        answer.SetBool("s", false)
+            .SetBool("status", false)
+            .SetUtfString("m", "Something went wrong. Please try again.");
         gs::Params response;
         response.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", answer);
         session.Send(ServerOp::ExtensionResponse, response);
@@ -301,9 +303,10 @@ void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
     out.unanswered.clear();
 }
 
-bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd,
-                    const gs::Params& params) {
-    if (!*alive_ || home == cluster_.Name() || tokens_.count(session.Id()) == 0 || session.GetUser() == nullptr) return false;
+bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd, const gs::Params& params) {
+    if (!*alive_ || home == cluster_.Name() || tokens_.count(session.Id()) == 0 || session.GetUser() == nullptr) {
+        return false;
+    }
     auto found = outbound_.find(session.Id());
     if (found != outbound_.end() && found->second.home != home) {
         CloseOutbound(session.Id(), true);

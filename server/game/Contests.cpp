@@ -141,8 +141,8 @@ asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params
         std::string home;
         std::string refusal;
     };
-    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow(),
-                key, start = instance->start, node = service_.NodeName()](store::Store& s) {
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow(), key,
+                start = instance->start, node = service_.NodeName()](store::Store& s) {
         auto home = store::ClaimContestHome(s, key, start, node, now);
         if (!home) {
             net::LogError("claiming a contest's home failed: " + home.Error().message);

@@ -37,6 +37,6 @@ class GameZone final : public net::ZoneExtension {
 // when the file's game sections are refused). The zone's commands are answered only when the settings give
 // the zone commands.
 std::unique_ptr<GameZone> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
-                                                  std::unique_ptr<net::ZoneExtension> zoneExtension);
+                                        std::unique_ptr<net::ZoneExtension> zoneExtension);
 
 }  // namespace server::game

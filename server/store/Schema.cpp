@@ -250,9 +250,9 @@ CREATE TABLE contest_entries (
 )sql";
 
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 9> kMigrations = {kVersion1,    kDeposits,     kWithdrawals,
-                                                         kNotices,     kSettlement,   kClusterNodes,
-                                                         kReplays,     kPlayerProtection, kTableDirectory};
+constexpr std::array<std::string_view, 9> kMigrations = {kVersion1, kDeposits,         kWithdrawals,
+                                                         kNotices,  kSettlement,       kClusterNodes,
+                                                         kReplays,  kPlayerProtection, kTableDirectory};
 
 }  // namespace
 

@@ -16,7 +16,8 @@ DbResult<void> RunWith(Database& db, std::string_view sql, std::string_view text
 
 DbResult<bool> ClaimPrivateCode(Database& db, std::string_view code, std::string_view node, std::string_view room,
                                 int64_t now) {
-    auto insert = db.Prepare("INSERT OR IGNORE INTO private_codes(code, node, room, created_at) VALUES(?1, ?2, ?3, ?4)");
+    auto insert =
+        db.Prepare("INSERT OR IGNORE INTO private_codes(code, node, room, created_at) VALUES(?1, ?2, ?3, ?4)");
     if (!insert) return gs::MakeUnexpected(insert.Error());
     if (auto ran = insert->Bind(1, code).Bind(2, node).Bind(3, room).Bind(4, now).Run(); !ran) {
         return gs::MakeUnexpected(ran.Error());
@@ -48,7 +49,8 @@ DbResult<std::string> ClaimContestHome(Store& store, std::string_view instance, 
                             "DELETE FROM contest_homes WHERE start_at < ?1"}) {
         auto purge = db.Prepare(sql);
         if (!purge) return gs::MakeUnexpected(purge.Error());
-        if (auto ran = purge->Bind(1, now - kContestRowsKeptSeconds).Run(); !ran) return gs::MakeUnexpected(ran.Error());
+        if (auto ran = purge->Bind(1, now - kContestRowsKeptSeconds).Run(); !ran)
+            return gs::MakeUnexpected(ran.Error());
     }
     auto select = db.Prepare(
         "SELECT h.node, COALESCE((SELECT n.reaped_by FROM cluster_nodes n WHERE n.name = h.node), '') "

@@ -149,7 +149,8 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     }
     // Nor does any private table or contest: the codes and contest starts this server recorded are stale.
     if (auto forgotten = store::ForgetTablesOf(**store, s.nodeName); !forgotten) {
-        return gs::MakeUnexpected("cannot clear this server's private codes and contests: " + forgotten.Error().message);
+        return gs::MakeUnexpected("cannot clear this server's private codes and contests: " +
+                                  forgotten.Error().message);
     }
     std::unique_ptr<http::PaymentSandbox> payments;
     if (s.paymentGateway == "sandbox") {

@@ -221,7 +221,8 @@ class ClusterTest : public ::testing::Test {
                                                    .SetBool("isPrivate", true)
                                                    .SetUtfString("version", "1.0.0"));
         auto opened = player.Client().WaitExtension("JoinTable");
-        EXPECT_TRUE(opened && opened->GetBool("s").ValueOr(false)) << (opened ? opened->GetUtfString("m").ValueOr("") : "");
+        EXPECT_TRUE(opened && opened->GetBool("s").ValueOr(false))
+            << (opened ? opened->GetUtfString("m").ValueOr("") : "");
         if (!opened) return {};
         return {opened->GetUtfString("n").ValueOr(""), opened->GetUtfString("code").ValueOr("")};
     }

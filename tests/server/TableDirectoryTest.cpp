@@ -75,7 +75,8 @@ TEST_P(TableDirectoryTest, AContestStartHasOneHomeAndItsEntriesAreListedInJoinOr
     EXPECT_EQ(Home(*alpha_, "cup-10-900", "alpha"), "alpha");
     EXPECT_EQ(Home(*beta_, "cup-10-900", "beta"), "alpha") << "the first node to ask keeps the start";
     EXPECT_EQ(Home(*beta_, "cup-25-900", "beta"), "beta") << "each start has its own home";
-    for (const char* name : {"asha", "bilal", "asha"}) ASSERT_TRUE(AddContestEntry(alpha_->Db(), "cup-10-900", name, kNow));
+    for (const char* name : {"asha", "bilal", "asha"})
+        ASSERT_TRUE(AddContestEntry(alpha_->Db(), "cup-10-900", name, kNow));
     EXPECT_EQ(Entries("cup-10-900"), (std::vector<std::string>{"asha", "bilal"}));
     EXPECT_TRUE(Entries("cup-25-900").empty());
 }

@@ -44,8 +44,8 @@ struct Account {
 
 std::string Rupees(int64_t paise) {
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(std::llabs(paise) / 100),
-                  static_cast<long long>(std::llabs(paise) % 100));
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "",
+                  static_cast<long long>(std::llabs(paise) / 100), static_cast<long long>(std::llabs(paise) % 100));
     return text;
 }
 
@@ -67,7 +67,8 @@ class Demo {
         if (!pa->Login() || !pb->Login()) return Fail("login refused");
         if (!Seat(*pa, *pb)) return 1;
         const auto started = Clock::now();
-        if (!Drive({pa.get(), pb.get()}, [&] { return pa->Has("winner") && pb->Has("winner"); }, 300s)) {
+        if (!Drive(
+                {pa.get(), pb.get()}, [&] { return pa->Has("winner") && pb->Has("winner"); }, 300s)) {
             return Fail("the game did not end");
         }
         int turns = pa->Count("TurnStatus");
@@ -91,8 +92,10 @@ class Demo {
         if (!pa->Login() || !pb->Login()) return Fail("login refused");
         const int64_t beforeA = Total(a.id), beforeB = Total(b.id);
         if (!Seat(*pa, *pb)) return 1;
-        if (!Drive({pa.get(), pb.get()}, [&] { return pa->Has("CollectBoot") && pb->Has("CollectBoot"); }, 60s) ||
-            !Drive({pa.get(), pb.get()}, [&] { return Total(a.id) < beforeA && Total(b.id) < beforeB; }, 10s)) {
+        if (!Drive(
+                {pa.get(), pb.get()}, [&] { return pa->Has("CollectBoot") && pb->Has("CollectBoot"); }, 60s) ||
+            !Drive(
+                {pa.get(), pb.get()}, [&] { return Total(a.id) < beforeA && Total(b.id) < beforeB; }, 10s)) {
             return Fail("the second game did not start");
         }
         const std::string home = HomeOf(a);
@@ -124,7 +127,8 @@ class Demo {
                         Rupees(SeenBy(back)).c_str(), LastNotice(who->id).c_str());
         }
         auto report = store_->Money().CheckInvariant();
-        std::printf("\nledger: %s\n", report && report->ok ? "balanced (every transaction sums to zero)" : "NOT BALANCED");
+        std::printf("\nledger: %s\n",
+                    report && report->ok ? "balanced (every transaction sums to zero)" : "NOT BALANCED");
         return report && report->ok ? 0 : 1;
     }
 
@@ -160,7 +164,8 @@ class Demo {
             Fail("joining the private room failed");
             return false;
         }
-        if (!Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 300s)) {
+        if (!Drive(
+                {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 300s)) {
             Fail("the private game did not end");
             return false;
         }
