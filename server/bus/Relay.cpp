@@ -21,6 +21,7 @@ constexpr const char* kClose = "ludo.relay.close.";
 constexpr const char* kDown = "ludo.relay.down.";
 constexpr const char* kClosed = "ludo.relay.closed.";
 constexpr size_t kMaxPending = 256;  // frames a bridge holds while the home logs the player in
+constexpr auto kAnswerTimeout = std::chrono::seconds(10);  // for a zone command sent up a bridge
 
 std::vector<uint8_t> Encode(uint32_t op, const gs::Params& params) {
     auto bytes = gs::EncodeFrame(op, params);
@@ -186,7 +187,7 @@ bool Relay::OnClientFrame(net::Session& session, const gs::Frame& frame) {
             OpenBridge(session, home);
             found = outbound_.find(session.Id());
         }
-        found->second.unanswered.insert("ltc");
+        AwaitAnswer(session.Id(), found->second, "ltc");
         SendUp(session.Id(), found->second, frame);
         return true;
     }
@@ -290,7 +291,7 @@ bool Relay::PassesDown(const gs::Params& response, Outbound& out) {
 }
 
 void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
-    for (const std::string& cmd : out.unanswered) {
+    for (const auto& [cmd, ask] : out.unanswered) {
         gs::Params answer;
         // "s" is the tables' flag, "status" the contests'.
         answer.SetBool("s", false)
@@ -301,6 +302,25 @@ void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
         session.Send(ServerOp::ExtensionResponse, response);
     }
     out.unanswered.clear();
+}
+
+void Relay::AwaitAnswer(uint64_t bridge, Outbound& out, const std::string& cmd) {
+    if (out.serial == 0) out.serial = ++asks_;
+    const uint64_t ask = ++asks_;
+    out.unanswered[cmd] = ask;
+    auto timer = std::make_shared<asio::steady_timer>(io_, kAnswerTimeout);
+    timer->async_wait([this, timer, bridge, serial = out.serial, cmd, ask, alive = alive_](std::error_code ec) {
+        if (ec || !*alive) return;
+        auto found = outbound_.find(bridge);
+        if (found == outbound_.end() || found->second.serial != serial) return;
+        auto waiting = found->second.unanswered.find(cmd);
+        if (waiting == found->second.unanswered.end() || waiting->second != ask) return;
+        net::LogWarn("relay: node " + found->second.home + " did not answer \"" + cmd + "\" in time; bridge closed");
+        if (auto session = found->second.session.lock(); session && session->IsOpen()) {
+            RefuseUnanswered(*session, found->second);
+        }
+        CloseOutbound(bridge, true);
+    });
 }
 
 bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd, const gs::Params& params) {
@@ -319,7 +339,7 @@ bool Relay::Forward(net::Session& session, const std::string& home, const std::s
     gs::Frame frame;
     frame.op = gs::ToWire(ClientOp::Extension);
     frame.params.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", params);
-    found->second.unanswered.insert(cmd);
+    AwaitAnswer(session.Id(), found->second, cmd);
     SendUp(session.Id(), found->second, frame);
     return true;
 }

@@ -25,6 +25,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,7 +70,8 @@ class Relay {
         std::deque<std::vector<uint8_t>> pending;   // frames waiting for that
         std::set<std::string> roomNames;            // rooms the home offered ("ltc" answers)
         std::set<int32_t> roomIds;                  // rooms the player joined there
-        std::set<std::string> unanswered;           // zone commands sent up and not answered yet
+        std::map<std::string, uint64_t> unanswered;  // zone commands sent up and not answered yet -> ask
+        uint64_t serial = 0;                         // tells this bridge from a later one of the session
     };
     // Home side: one per player relayed here.
     struct Inbound;
@@ -84,6 +86,9 @@ class Relay {
     static bool PassesDown(const gs::Params& response, Outbound& out);
     // The bridge failed before the home answered: each command waiting for an answer is refused here.
     static void RefuseUnanswered(net::Session& session, Outbound& out);
+    // Notes that `cmd` went up; a home that does not answer it in time has the bridge closed (and the
+    // command refused), so that no player waits for ever on a node that is alive but stuck.
+    void AwaitAnswer(uint64_t bridge, Outbound& out, const std::string& cmd);
     void OnClosed(const std::string& payload);
 
     void OnOpen(const std::string& payload);
@@ -103,6 +108,7 @@ class Relay {
     std::unordered_map<uint64_t, std::string> tokens_;  // session id -> the player's session token (memory only)
     std::map<std::string, std::shared_ptr<Inbound>> inbound_;  // "EDGE BRIDGE" -> bridge
     std::set<std::string> bridgeAddresses_;                     // local ends of the home's loopback bridges
+    uint64_t asks_ = 0;  // numbers the commands sent up and the bridges that carry them
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -16,10 +18,12 @@
 #include <sstream>
 #include <thread>
 
+#include "server/bus/Bus.h"
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
 #include "server/store/Store.h"
+#include "server/store/TableDirectory.h"
 #include "server/zone/LudoZone.h"
 #include "tests/gameroom/ScriptedPlayer.h"
 #include "tests/support/Services.h"
@@ -492,6 +496,47 @@ TEST_F(ClusterTest, ACodeWhoseNodeRefusesTheBridgeIsAnsweredWithAMessage) {
     EXPECT_EQ(refused.GetUtfString("m").ValueOr(""), "Something went wrong. Please try again.");
     EXPECT_TRUE(pb.Client().IsConnected());
     EXPECT_EQ(Total(b.id), kRich);
+}
+
+TEST_F(ClusterTest, ACodeWhoseNodeBeatsButNeverAnswersIsRefusedAfterAWhile) {
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    // A node that only beats: the test's own connection to the bus, with a table's code in the store.
+    asio::io_context io;
+    auto ghost = bus::Bus::Connect(bus_, "ghost", io.get_executor());
+    ASSERT_TRUE(ghost) << ghost.Error();
+    std::atomic<bool> beating{true};
+    std::thread heart([&] {
+        while (beating) {
+            (*ghost)->Publish("ludo.node.alive", "ghost");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    auto stopBeating = [&] {
+        beating = false;
+        if (heart.joinable()) heart.join();
+    };
+    struct AtExit {
+        std::function<void()> run;
+        ~AtExit() { run(); }
+    } stopAtExit{stopBeating};
+    const bool heard = Drive({}, [&] { return beta.Log().find("node ghost joined") != std::string::npos; }, 10s);
+    ASSERT_TRUE(store::ClaimPrivateCode(store_->Db(), "GHXST2", "ghost", "private-ghost", zone::SystemUnixNow()));
+    Account b = NewAccount("ClusterB7", kRich);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const auto asked = Clock::now();
+    pb.Client().Extension("JoinPrivateTable", gs::Params().SetUtfString("code", "GHXST2"));
+    auto answer = pb.Client().WaitExtension("JoinPrivateTable", 30s);
+    const auto waited = Clock::now() - asked;
+    stopBeating();
+    ASSERT_TRUE(heard) << "beta heard the ghost's heartbeats";
+    ASSERT_TRUE(answer) << "the player is not left waiting";
+    EXPECT_FALSE(answer->GetBool("s").ValueOr(true));
+    EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), "Something went wrong. Please try again.");
+    EXPECT_GE(waited, 9s) << "the node had its time to answer";
+    EXPECT_TRUE(pb.Client().IsConnected());
+    EXPECT_NE(beta.Log().find("did not answer"), std::string::npos);
+    EXPECT_TRUE(store::ForgetPrivateCode(store_->Db(), "GHXST2"));
 }
 
 TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) {
