@@ -237,6 +237,34 @@ class ClusterTest : public ::testing::Test {
         EXPECT_TRUE(answer) << "no answer to the code";
         return answer ? *answer : gs::Params();
     }
+    // The one contest of the test settings as the player's node lists it ("gco").
+    nlohmann::json ListedContest(ScriptedPlayer& p) {
+        p.Client().Extension("gco", gs::Params());
+        auto list = p.Client().WaitExtension("gco");
+        EXPECT_TRUE(list);
+        nlohmann::json d;
+        for (const std::string& text : list ? list->GetUtfStringArray("d").ValueOr({}) : std::vector<std::string>()) {
+            d = nlohmann::json::parse(text);
+        }
+        return d;
+    }
+    // Its next start with at least `margin` seconds left to join (waiting for the one after when not).
+    nlohmann::json JoinableContest(ScriptedPlayer& p, int64_t margin) {
+        nlohmann::json next = ListedContest(p);
+        if (next.is_object() && next["startTimeRemaining"].get<int64_t>() < margin) {
+            std::this_thread::sleep_for(std::chrono::seconds(next["startTimeRemaining"].get<int64_t>() + 1));
+            next = ListedContest(p);
+        }
+        return next;
+    }
+    // "jco": the room named, or empty (with a failure) when refused.
+    std::string JoinContest(ScriptedPlayer& p, const std::string& key) {
+        p.Client().Extension("jco", gs::Params().SetUtfString("n", key));
+        auto answer = p.Client().WaitExtension("jco");
+        EXPECT_TRUE(answer && answer->GetBool("status").ValueOr(false))
+            << p.Name() << ": " << (answer ? answer->GetUtfString("m").ValueOr("") : "no answer");
+        return answer ? answer->GetUtfString("gamename").ValueOr("") : "";
+    }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
     // Deposit plus winnings as the node the player is connected to tells it ("ud"), in paise.
     int64_t BalanceSeenBy(ScriptedPlayer& player) {
@@ -548,24 +576,9 @@ TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) 
     Account b = NewAccount("ClusterB5");
     ScriptedPlayer& pa = Connect(a, alpha);
     ScriptedPlayer& pb = Connect(b, beta);
-    // The contest's next start and its players, as the player's node lists them.
-    auto listed = [&](ScriptedPlayer& p) {
-        p.Client().Extension("gco", gs::Params());
-        auto list = p.Client().WaitExtension("gco");
-        EXPECT_TRUE(list);
-        nlohmann::json d;
-        for (const std::string& text : list ? list->GetUtfStringArray("d").ValueOr({}) : std::vector<std::string>()) {
-            d = nlohmann::json::parse(text);
-        }
-        return d;
-    };
-    nlohmann::json sprint = listed(pa);
+    // Far enough from the start to join both in time (else the next start, a minute later).
+    const nlohmann::json sprint = JoinableContest(pa, 8);
     ASSERT_TRUE(sprint.is_object());
-    if (sprint["startTimeRemaining"].get<int64_t>() < 8) {
-        // Too close to the start to join both in time: the next start, a minute later.
-        std::this_thread::sleep_for(std::chrono::seconds(sprint["startTimeRemaining"].get<int64_t>() + 1));
-        sprint = listed(pa);
-    }
     const std::string key = sprint["key"];
     std::string room;
     for (ScriptedPlayer* p : {&pa, &pb}) {
@@ -580,7 +593,7 @@ TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) 
         << "the join on beta went to the node where the first player joined";
     // Both nodes count both players.
     for (ScriptedPlayer* p : {&pa, &pb}) {
-        const nlohmann::json again = listed(*p);
+        const nlohmann::json again = ListedContest(*p);
         EXPECT_EQ(again["key"], key);
         EXPECT_EQ(again["joinedPlayers"], nlohmann::json::array({a.name, b.name})) << p->Name();
     }
@@ -602,6 +615,42 @@ TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) 
     EXPECT_EQ(homes, 1) << "one node opened the contest's room";
     EXPECT_EQ(BalanceSeenBy(pa), Total(a.id));
     EXPECT_EQ(BalanceSeenBy(pb), Total(b.id));
+}
+
+TEST_F(ClusterTest, AContestWhoseNodeDiesBeforeItsStartIsTakenOverByTheSurvivor) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA8");
+    Account b = NewAccount("ClusterB8");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const nlohmann::json sprint = JoinableContest(pa, 20);
+    ASSERT_TRUE(sprint.is_object());
+    const std::string key = sprint["key"];
+    const std::string first = JoinContest(pa, key);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(JoinContest(pb, key), first) << "played on alpha, where the first player joined";
+
+    // Alpha dies before the start: beta claims it, and the start's seats went with alpha's room.
+    alpha.process->Stop(SIGKILL);
+    ASSERT_TRUE(Drive({}, [&] { return beta.Log().find("node alpha was claimed") != std::string::npos ||
+                                       beta.Log().find("running game(s) of node alpha") != std::string::npos; }, 10s));
+    // Both join again through beta (the first player's client falls back to it) and play there.
+    ScriptedPlayer& back = Connect(a, beta);
+    const std::string second = JoinContest(pb, key);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(JoinContest(back, key), second);
+    EXPECT_EQ(ListedContest(back)["joinedPlayers"], nlohmann::json::array({b.name, a.name}))
+        << "the dead node's entries are gone; the new ones count";
+    ASSERT_TRUE(back.Join(second));
+    ASSERT_TRUE(pb.Join(second));
+    ASSERT_TRUE(Drive({&back, &pb}, [&] { return back.Has("winner") && pb.Has("winner"); }, 120s))
+        << "the contest did not start and end on beta";
+    auto paidOnce = [&] { return Total(a.id) + Total(b.id) == 2 * kStart - 2 * 1000 + 1800; };
+    ASSERT_TRUE(Drive({}, paidOnce, 5s)) << Total(a.id) << " " << Total(b.id);
+    EXPECT_NE(beta.Log().find("contest " + key + ": room"), std::string::npos);
 }
 
 }  // namespace
