@@ -21,6 +21,7 @@ constexpr const char* kClose = "ludo.relay.close.";
 constexpr const char* kDown = "ludo.relay.down.";
 constexpr const char* kClosed = "ludo.relay.closed.";
 constexpr size_t kMaxPending = 256;  // frames a bridge holds while the home logs the player in
+constexpr auto kAnswerTimeout = std::chrono::seconds(10);  // for a zone command sent up a bridge
 
 std::vector<uint8_t> Encode(uint32_t op, const gs::Params& params) {
     auto bytes = gs::EncodeFrame(op, params);
@@ -186,6 +187,7 @@ bool Relay::OnClientFrame(net::Session& session, const gs::Frame& frame) {
             OpenBridge(session, home);
             found = outbound_.find(session.Id());
         }
+        AwaitAnswer(session.Id(), found->second, "ltc");
         SendUp(session.Id(), found->second, frame);
         return true;
     }
@@ -261,21 +263,85 @@ void Relay::OnDown(const std::string& payload) {
     }
     if (op == gs::ToWire(ServerOp::LoginError) || op == gs::ToWire(ServerOp::Disconnect)) {
         net::LogWarn("relay: the bridge of session " + std::to_string(bridge) + " to node " + out.home + " ended");
+        RefuseUnanswered(*session, out);
         CloseOutbound(bridge, true);
         return;
     }
     if (op == gs::ToWire(ServerOp::HandshakeOk) || op == gs::ToWire(ServerOp::LogoutOk)) return;
     if (op == gs::ToWire(ServerOp::ExtensionResponse) &&
-        frame->params.GetInt("r").ValueOr(gs::kZoneRoomId) == gs::kZoneRoomId) {
-        // Of the home's zone only the table answers are the player's; its lobby pushes are the edge's job.
-        if (frame->params.GetUtfString("c").ValueOr("") != "ltc") return;
-        const gs::Params answer = frame->params.GetParams("p").ValueOr(gs::Params());
-        if (auto name = answer.GetUtfString("n")) out.roomNames.insert(*name);
+        frame->params.GetInt("r").ValueOr(gs::kZoneRoomId) == gs::kZoneRoomId && !PassesDown(frame->params, out)) {
+        return;
     }
     if (op == gs::ToWire(ServerOp::RoomJoin)) {
         if (auto id = frame->params.GetParams("room").ValueOr(gs::Params()).GetInt("id")) out.roomIds.insert(*id);
     }
     session->SendEncoded(net::SharedBytes::Copy(std::span<const uint8_t>(bytes.data(), bytes.size())));
+}
+
+bool Relay::PassesDown(const gs::Params& response, Outbound& out) {
+    // Of the home's zone only the table answers are the player's; its lobby pushes are the edge's job.
+    const std::string cmd = response.GetUtfString("c").ValueOr("");
+    const gs::Params answer = response.GetParams("p").ValueOr(gs::Params());
+    if (cmd == "ltc" || cmd == "JoinPrivateTable" || cmd == "jco") {
+        if (auto name = answer.GetUtfString(cmd == "jco" ? "gamename" : "n")) out.roomNames.insert(*name);
+        out.unanswered.erase(cmd);
+        return true;
+    }
+    return cmd == "cjoi";
+}
+
+void Relay::RefuseUnanswered(net::Session& session, Outbound& out) {
+    for (const auto& [cmd, ask] : out.unanswered) {
+        gs::Params answer;
+        // "s" is the tables' flag, "status" the contests'.
+        answer.SetBool("s", false)
+            .SetBool("status", false)
+            .SetUtfString("m", "Something went wrong. Please try again.");
+        gs::Params response;
+        response.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", answer);
+        session.Send(ServerOp::ExtensionResponse, response);
+    }
+    out.unanswered.clear();
+}
+
+void Relay::AwaitAnswer(uint64_t bridge, Outbound& out, const std::string& cmd) {
+    if (out.serial == 0) out.serial = ++asks_;
+    const uint64_t ask = ++asks_;
+    out.unanswered[cmd] = ask;
+    auto timer = std::make_shared<asio::steady_timer>(io_, kAnswerTimeout);
+    timer->async_wait([this, timer, bridge, serial = out.serial, cmd, ask, alive = alive_](std::error_code ec) {
+        if (ec || !*alive) return;
+        auto found = outbound_.find(bridge);
+        if (found == outbound_.end() || found->second.serial != serial) return;
+        auto waiting = found->second.unanswered.find(cmd);
+        if (waiting == found->second.unanswered.end() || waiting->second != ask) return;
+        net::LogWarn("relay: node " + found->second.home + " did not answer \"" + cmd + "\" in time; bridge closed");
+        if (auto session = found->second.session.lock(); session && session->IsOpen()) {
+            RefuseUnanswered(*session, found->second);
+        }
+        CloseOutbound(bridge, true);
+    });
+}
+
+bool Relay::Forward(net::Session& session, const std::string& home, const std::string& cmd, const gs::Params& params) {
+    if (!*alive_ || home == cluster_.Name() || tokens_.count(session.Id()) == 0 || session.GetUser() == nullptr) {
+        return false;
+    }
+    auto found = outbound_.find(session.Id());
+    if (found != outbound_.end() && found->second.home != home) {
+        CloseOutbound(session.Id(), true);
+        found = outbound_.end();
+    }
+    if (found == outbound_.end()) {
+        OpenBridge(session, home);
+        found = outbound_.find(session.Id());
+    }
+    gs::Frame frame;
+    frame.op = gs::ToWire(ClientOp::Extension);
+    frame.params.SetUtfString("c", cmd).SetInt("r", gs::kZoneRoomId).SetParams("p", params);
+    AwaitAnswer(session.Id(), found->second, cmd);
+    SendUp(session.Id(), found->second, frame);
+    return true;
 }
 
 void Relay::OnClosed(const std::string& payload) {
@@ -382,6 +448,7 @@ void Relay::OnNodeDead(const std::string& node) {
         Outbound& out = outbound_[bridge];
         auto session = out.session.lock();
         if (session && session->IsOpen() && session->GetUser() != nullptr) {
+            RefuseUnanswered(*session, out);
             for (int32_t room : out.roomIds) {
                 gs::Params exit;
                 exit.SetInt("r", room).SetInt("uid", session->GetUser()->Id()).SetUtfString("un",

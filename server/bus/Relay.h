@@ -12,6 +12,10 @@
 //     user variables, room requests and messages) up the bridge, and the home's frames for the player
 //     come down the bridge to the player's connection. Lobby commands stay on the edge.
 //
+// Private tables and contests are reached by a code or a key that the store resolves to a node: the game
+// side hands the player's command itself to that node over the same bridge (Forward), and the home's
+// answer, which names the room, comes down as an "ltc" answer does.
+//
 // The client protocol is unchanged: the player's connection sees the room's frames as if the room were
 // on its own node. A bridge closes when the player's connection closes, when the player asks for a table
 // homed elsewhere, and when the node on its other end dies.
@@ -21,6 +25,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <deque>
 #include <map>
 #include <memory>
@@ -49,6 +54,9 @@ class Relay {
 
     // The node that hosts quick tables of the kind an "ltc" request asks for.
     std::string HomeOf(const gs::Params& request) const;
+    // Sends the player's zone command `cmd` to the node `home` over the player's bridge (opened when
+    // needed). False when the player cannot be bridged (a guest, or a player relayed here itself).
+    bool Forward(net::Session& session, const std::string& home, const std::string& cmd, const gs::Params& params);
 
     size_t OutboundBridges() const { return outbound_.size(); }
     size_t InboundBridges() const { return inbound_.size(); }
@@ -62,6 +70,8 @@ class Relay {
         std::deque<std::vector<uint8_t>> pending;   // frames waiting for that
         std::set<std::string> roomNames;            // rooms the home offered ("ltc" answers)
         std::set<int32_t> roomIds;                  // rooms the player joined there
+        std::map<std::string, uint64_t> unanswered;  // zone commands sent up and not answered yet -> ask
+        uint64_t serial = 0;                         // tells this bridge from a later one of the session
     };
     // Home side: one per player relayed here.
     struct Inbound;
@@ -71,6 +81,14 @@ class Relay {
     void SendUp(uint64_t bridge, Outbound& out, const gs::Frame& frame);
     void CloseOutbound(uint64_t bridge, bool tellHome);
     void OnDown(const std::string& payload);
+    // Whether a zone answer of the home is the player's (the answers to what went up, and contest
+    // results); the room names it gives are noted as the home's.
+    static bool PassesDown(const gs::Params& response, Outbound& out);
+    // The bridge failed before the home answered: each command waiting for an answer is refused here.
+    static void RefuseUnanswered(net::Session& session, Outbound& out);
+    // Notes that `cmd` went up; a home that does not answer it in time has the bridge closed (and the
+    // command refused), so that no player waits for ever on a node that is alive but stuck.
+    void AwaitAnswer(uint64_t bridge, Outbound& out, const std::string& cmd);
     void OnClosed(const std::string& payload);
 
     void OnOpen(const std::string& payload);
@@ -90,6 +108,7 @@ class Relay {
     std::unordered_map<uint64_t, std::string> tokens_;  // session id -> the player's session token (memory only)
     std::map<std::string, std::shared_ptr<Inbound>> inbound_;  // "EDGE BRIDGE" -> bridge
     std::set<std::string> bridgeAddresses_;                     // local ends of the home's loopback bridges
+    uint64_t asks_ = 0;  // numbers the commands sent up and the bridges that carry them
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -13,6 +13,7 @@
 #include "server/store/AtRest.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
+#include "server/store/TableDirectory.h"
 
 namespace server::zone {
 
@@ -55,6 +56,21 @@ net::NetConfig NetConfigOf(const Settings& s) {
 }
 
 }  // namespace
+
+// Private-table codes and contests that the store places on another node are reached over the relay.
+game::ClusterLink LudoServer::ClusterLinkOf(LudoServer& server, net::Zone& zone) {
+    game::ClusterLink link;
+    link.alive = [cluster = server.cluster_.get()](const std::string& node) {
+        const std::vector<std::string> live = cluster->LiveNodes();
+        return std::binary_search(live.begin(), live.end(), node);
+    };
+    link.forward = [relay = server.relay_.get(), &zone](const net::User& user, const std::string& home,
+                                                        const std::string& cmd, const gs::Params& params) {
+        net::Session* session = zone.SessionOf(user);
+        return session != nullptr && relay->Forward(*session, home, cmd, params);
+    };
+    return link;
+}
 
 int ThreadCount(const Settings& settings) {
     // LUDO_SERVER_THREADS overrides the setting, so that a whole test suite can run at a given count.
@@ -137,6 +153,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (s.nodeName.empty() && game::RefundInterruptedGames(**store, clock()) < 0) {
         return gs::MakeUnexpected(std::string("cannot refund the fees of interrupted games"));
     }
+    // Nor does any private table or contest: the codes and contest starts this server recorded are stale.
+    if (auto forgotten = store::ForgetTablesOf(**store, s.nodeName); !forgotten) {
+        return gs::MakeUnexpected("cannot clear this server's private codes and contests: " +
+                                  forgotten.Error().message);
+    }
     std::unique_ptr<http::PaymentSandbox> payments;
     if (s.paymentGateway == "sandbox") {
         payments = std::make_unique<http::PaymentSandbox>(clock);
@@ -170,6 +191,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         server->settlement_ =
             std::make_unique<DepositSettlement>(*server->io_, *server->worker_, *server->payments_, clock, config);
     }
+    std::vector<std::pair<net::Zone*, game::GameService*>> gameServices;  // of the zones with commands
     // Bots' names are theirs alone: no player may take one as a nickname.
     std::vector<std::string> botNames = game::GameSettings{}.botNames;
     if (!s.sourceFile.empty()) {
@@ -184,7 +206,9 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
             extension->SetReservedNicknames(botNames);
             server->ludoZones_.push_back(extension.get());
         }
-        zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
+        auto withGames = game::WithGameRooms(zone, s, *server->worker_, std::move(extension));
+        if (z.commands) gameServices.emplace_back(&zone, &withGames->Service());
+        zone.SetExtension(std::move(withGames));
     }
     if (!s.busUrl.empty()) {
         auto bus = bus::Bus::Connect(s.busUrl, s.nodeName, server->io_->get_executor());
@@ -216,6 +240,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         server->figures_ = std::make_unique<bus::LobbyFigures>(*server->io_, *server->net_, server->cluster_->GetBus(),
                                                                *server->cluster_, figuresZone, std::move(groups),
                                                                std::chrono::milliseconds(s.heartbeatMilliseconds));
+        for (auto [zone, service] : gameServices) service->SetCluster(ClusterLinkOf(*server, *zone));
     }
     return server;
 }

@@ -22,6 +22,7 @@
 #include "server/bus/ClusterNode.h"
 #include "server/bus/LobbyFigures.h"
 #include "server/bus/Relay.h"
+#include "server/game/GameService.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
 #include "server/http/TaxPages.h"
@@ -113,6 +114,7 @@ class LudoServer {
     // The cluster claimed this node: every game room here ends with a word to its players, and the server
     // stops (its players' clients reconnect to another node).
     void StopServingFenced();
+    static game::ClusterLink ClusterLinkOf(LudoServer& server, net::Zone& zone);
 
     // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
     // (which may still post completions to the io_context), then the io_context, then the connection

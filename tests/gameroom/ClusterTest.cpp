@@ -1,10 +1,14 @@
 // Several server processes as nodes of one cluster: a shared PostgreSQL store and a NATS bus, both
 // throwaway instances started by the test. Scripted players play real games on a node; prizes and
 // refunds are read through other nodes and straight from the shared store; a node killed with SIGKILL
-// has its running game refunded once by one of two racing survivors; the ledger balances after each.
+// has its running game refunded once by one of two racing survivors; a private table made on one node
+// is joined by its code from another, and a contest joined from two nodes is played on one; the ledger
+// balances after each.
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -14,10 +18,12 @@
 #include <sstream>
 #include <thread>
 
+#include "server/bus/Bus.h"
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
 #include "server/store/Store.h"
+#include "server/store/TableDirectory.h"
 #include "server/zone/LudoZone.h"
 #include "tests/gameroom/ScriptedPlayer.h"
 #include "tests/support/Services.h"
@@ -30,6 +36,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kStart = 10000;  // paise every player starts with
+constexpr int64_t kRich = 100000;  // 1,000 rupees: private tables start at 500
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path);
@@ -74,6 +81,20 @@ class ClusterTest : public ::testing::Test {
         config = std::regex_replace(config, std::regex("node_dead_milliseconds = \\d+"), "node_dead_milliseconds = 1200");
         config = std::regex_replace(config, std::regex("messages_per_second = \\d+"), "messages_per_second = 100000");
         config = std::regex_replace(config, std::regex("burst = \\d+"), "burst = 100000");
+        // One contest, every minute, with a short clock and no bots, so that a test can play a start.
+        const size_t contests = config.find("[contests]");
+        ASSERT_NE(contests, std::string::npos);
+        std::string section = config.substr(contests);
+        const size_t list = section.find("list = [");
+        const size_t listEnd = section.find("\n]\n", list);
+        ASSERT_TRUE(list != std::string::npos && listEnd != std::string::npos);
+        section.replace(list, listEnd + 3 - list,
+                        "list = [\n    { key = \"sprint\", entryFee = 10, totalPlayer = 2, totalWinner = 1, "
+                        "winAmount = [18.0], interval_minutes = 1 },\n]\n");
+        section = std::regex_replace(section, std::regex("game_seconds = \\d+"), "game_seconds = 15");
+        section = std::regex_replace(section, std::regex("bots_active = true"), "bots_active = false");
+        section = std::regex_replace(section, std::regex("join_closes_seconds = \\d+"), "join_closes_seconds = 3");
+        config = config.substr(0, contests) + section;
         // The nodes share one sealing key for identity and payout numbers.
         config = std::regex_replace(config, std::regex("key_file = \"\""),
                                     "key_file = \"" + (dir_ / "ludo.key").string() + "\"");
@@ -134,13 +155,13 @@ class ClusterTest : public ::testing::Test {
         std::string token;
         int64_t id = 0;
     };
-    Account NewAccount(const std::string& name) {
+    Account NewAccount(const std::string& name, int64_t startingPaise = kStart) {
         store::NewAccount a;
         a.username = name;
         a.phone = "98765" + std::to_string(10000 + nextPhone_++);
         a.nickname = "Nick " + name;
         a.state = "Goa";
-        a.startingPaise = kStart;
+        a.startingPaise = startingPaise;
         auto created = store_->CreateAccount(a, zone::SystemUnixNow());
         EXPECT_TRUE(created) << name;
         if (!created) return {};
@@ -176,6 +197,7 @@ class ClusterTest : public ::testing::Test {
         while (!done()) {
             if (Clock::now() > deadline) return false;
             for (ScriptedPlayer* p : players) p->Pump(5ms);
+            if (players.empty()) std::this_thread::sleep_for(20ms);
         }
         return true;
     }
@@ -205,6 +227,54 @@ class ClusterTest : public ::testing::Test {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
+    }
+    // "JoinTable": a private table at a fee of 500 rupees; its room and code.
+    std::pair<std::string, std::string> OpenPrivateTable(ScriptedPlayer& player) {
+        player.Client().Extension("JoinTable", gs::Params()
+                                                   .SetInt("totalPlayer", 2)
+                                                   .SetDouble("entryFee", 500.0)
+                                                   .SetBool("isPrivate", true)
+                                                   .SetUtfString("version", "1.0.0"));
+        auto opened = player.Client().WaitExtension("JoinTable");
+        EXPECT_TRUE(opened && opened->GetBool("s").ValueOr(false))
+            << (opened ? opened->GetUtfString("m").ValueOr("") : "");
+        if (!opened) return {};
+        return {opened->GetUtfString("n").ValueOr(""), opened->GetUtfString("code").ValueOr("")};
+    }
+    // "JoinPrivateTable" with the code; the answer.
+    gs::Params GiveCode(ScriptedPlayer& player, const std::string& code) {
+        player.Client().Extension("JoinPrivateTable", gs::Params().SetUtfString("code", code));
+        auto answer = player.Client().WaitExtension("JoinPrivateTable");
+        EXPECT_TRUE(answer) << "no answer to the code";
+        return answer ? *answer : gs::Params();
+    }
+    // The one contest of the test settings as the player's node lists it ("gco").
+    nlohmann::json ListedContest(ScriptedPlayer& p) {
+        p.Client().Extension("gco", gs::Params());
+        auto list = p.Client().WaitExtension("gco");
+        EXPECT_TRUE(list);
+        nlohmann::json d;
+        for (const std::string& text : list ? list->GetUtfStringArray("d").ValueOr({}) : std::vector<std::string>()) {
+            d = nlohmann::json::parse(text);
+        }
+        return d;
+    }
+    // Its next start with at least `margin` seconds left to join (waiting for the one after when not).
+    nlohmann::json JoinableContest(ScriptedPlayer& p, int64_t margin) {
+        nlohmann::json next = ListedContest(p);
+        if (next.is_object() && next["startTimeRemaining"].get<int64_t>() < margin) {
+            std::this_thread::sleep_for(std::chrono::seconds(next["startTimeRemaining"].get<int64_t>() + 1));
+            next = ListedContest(p);
+        }
+        return next;
+    }
+    // "jco": the room named, or empty (with a failure) when refused.
+    std::string JoinContest(ScriptedPlayer& p, const std::string& key) {
+        p.Client().Extension("jco", gs::Params().SetUtfString("n", key));
+        auto answer = p.Client().WaitExtension("jco");
+        EXPECT_TRUE(answer && answer->GetBool("status").ValueOr(false))
+            << p.Name() << ": " << (answer ? answer->GetUtfString("m").ValueOr("") : "no answer");
+        return answer ? answer->GetUtfString("gamename").ValueOr("") : "";
     }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
     unsigned short BusPort() const { return static_cast<unsigned short>(std::stoi(bus_.substr(bus_.rfind(':') + 1))); }
@@ -598,6 +668,238 @@ TEST_F(ClusterTest, APausedNodeThatWakesAfterItsClaimStopsServing) {
     EXPECT_EQ(Refunds(a.id), 1);
     EXPECT_EQ(Refunds(b.id), 1);
     EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
+}
+
+TEST_F(ClusterTest, APrivateTableMadeOnOneNodeIsJoinedByItsCodeFromAnotherAndPlayedToItsResult) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA3", kRich);
+    Account b = NewAccount("ClusterB3", kRich);
+    Account c = NewAccount("ClusterC3", kRich);
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    ScriptedPlayer& pc = Connect(c, beta);
+    const auto [room, code] = OpenPrivateTable(pa);
+    ASSERT_EQ(code.size(), 6u);
+
+    // A wrong code given on another node meets the same answer as on the table's own node.
+    const gs::Params wrong = GiveCode(pc, code == "ZZZZZZ" ? "YYYYYY" : "ZZZZZZ");
+    EXPECT_FALSE(wrong.GetBool("s").ValueOr(true));
+    EXPECT_EQ(wrong.GetUtfString("m").ValueOr(""), "No private table has this code.");
+
+    std::string lower = code;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const gs::Params joined = GiveCode(pb, " " + lower);
+    ASSERT_TRUE(joined.GetBool("s").ValueOr(false)) << joined.GetUtfString("m").ValueOr("");
+    EXPECT_EQ(joined.GetUtfString("n").ValueOr(""), room) << "the friend is seated at the table of the code";
+    EXPECT_EQ(joined.GetUtfString("code").ValueOr(""), code);
+    EXPECT_NE(beta.Log().find("bridged"), std::string::npos) << "the friend is relayed to the table's node";
+
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
+        << "the game did not end";
+    EXPECT_TRUE(pb.received["Info"].front().GetBool("isPrivate").ValueOr(false));
+    EXPECT_EQ(pb.received["Info"].front().GetUtfString("code").ValueOr(""), code);
+    // A pot of 1,000 rupees less 10 % goes to the winner through the shared ledger.
+    auto settled = [&](const Account& champion, const Account& other) {
+        return Total(champion.id) == kRich - 50000 + 90000 && Total(other.id) == kRich - 50000;
+    };
+    ASSERT_TRUE(Drive({}, [&] { return settled(a, b) || settled(b, a); }, 5s)) << Total(a.id) << " " << Total(b.id);
+    EXPECT_EQ(Total(c.id), kRich);
+    // Each node shows its own player's balance, and the other node shows it too.
+    const int64_t aTotal = Total(a.id), bTotal = Total(b.id);
+    EXPECT_EQ(BalanceSeenBy(pa), aTotal);
+    EXPECT_EQ(BalanceSeenBy(pb), bTotal);
+    EXPECT_EQ(BalanceSeenBy(Connect(a, beta)), aTotal);
+    EXPECT_EQ(BalanceSeenBy(Connect(b, alpha)), bTotal);
+}
+
+TEST_F(ClusterTest, APrivateTableWhoseNodeDiesIsRefundedAndItsCodeRefusedClearly) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA4", kRich);
+    Account b = NewAccount("ClusterB4", kRich);
+    Account c = NewAccount("ClusterC4", kRich);
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const auto [room, code] = OpenPrivateTable(pa);
+    ASSERT_TRUE(GiveCode(pb, code).GetBool("s").ValueOr(false));
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kRich - 50000 && Total(b.id) == kRich - 50000; }, 60s))
+        << "both fees are in the pot";
+
+    alpha.process->Stop(SIGKILL);
+    ASSERT_TRUE(Drive({}, [&] { return Total(a.id) == kRich && Total(b.id) == kRich; }, 20s))
+        << "the survivor refunds the table's pot: " << Total(a.id) << " " << Total(b.id);
+    EXPECT_EQ(Refunds(a.id), 1);
+    EXPECT_EQ(Refunds(b.id), 1);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, store::Purse::Pot), 0);
+    auto exit = pb.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::UserExitRoom); });
+    EXPECT_TRUE(exit) << "the relayed friend is told the room is gone";
+    EXPECT_TRUE(pb.Client().IsConnected());
+
+    // The code of the dead node's table is refused with the reason, on the survivor.
+    ScriptedPlayer& pc = Connect(c, beta);
+    const gs::Params refused = GiveCode(pc, code);
+    EXPECT_FALSE(refused.GetBool("s").ValueOr(true));
+    EXPECT_EQ(refused.GetUtfString("m").ValueOr(""),
+              "This private table has closed: its server stopped. Any entry fee it took has been refunded.");
+    EXPECT_EQ(Total(c.id), kRich);
+}
+
+TEST_F(ClusterTest, ACodeWhoseNodeRefusesTheBridgeIsAnsweredWithAMessage) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA6", kRich);
+    Account b = NewAccount("ClusterB6", kRich);
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const auto [room, code] = OpenPrivateTable(pa);
+    ASSERT_FALSE(code.empty());
+    // The friend's session token is revoked after the login on beta: alpha refuses the bridge's login.
+    auto revoke = store_->Db().Prepare("DELETE FROM session_tokens WHERE account_id = ?1");
+    ASSERT_TRUE(revoke);
+    ASSERT_TRUE(revoke->Bind(1, b.id).Run());
+    const gs::Params refused = GiveCode(pb, code);
+    EXPECT_FALSE(refused.GetBool("s").ValueOr(true));
+    EXPECT_EQ(refused.GetUtfString("m").ValueOr(""), "Something went wrong. Please try again.");
+    EXPECT_TRUE(pb.Client().IsConnected());
+    EXPECT_EQ(Total(b.id), kRich);
+}
+
+TEST_F(ClusterTest, ACodeWhoseNodeBeatsButNeverAnswersIsRefusedAfterAWhile) {
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(beta.port);
+    // A node that only beats: the test's own connection to the bus, with a table's code in the store.
+    asio::io_context io;
+    auto ghost = bus::Bus::Connect(bus_, "ghost", io.get_executor());
+    ASSERT_TRUE(ghost) << ghost.Error();
+    std::atomic<bool> beating{true};
+    std::thread heart([&] {
+        while (beating) {
+            (*ghost)->Publish("ludo.node.alive", "ghost");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    auto stopBeating = [&] {
+        beating = false;
+        if (heart.joinable()) heart.join();
+    };
+    struct AtExit {
+        std::function<void()> run;
+        ~AtExit() { run(); }
+    } stopAtExit{stopBeating};
+    const bool heard = Drive({}, [&] { return beta.Log().find("node ghost joined") != std::string::npos; }, 10s);
+    ASSERT_TRUE(store::ClaimPrivateCode(store_->Db(), "GHXST2", "ghost", "private-ghost", zone::SystemUnixNow()));
+    Account b = NewAccount("ClusterB7", kRich);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const auto asked = Clock::now();
+    pb.Client().Extension("JoinPrivateTable", gs::Params().SetUtfString("code", "GHXST2"));
+    auto answer = pb.Client().WaitExtension("JoinPrivateTable", 30s);
+    const auto waited = Clock::now() - asked;
+    stopBeating();
+    ASSERT_TRUE(heard) << "beta heard the ghost's heartbeats";
+    ASSERT_TRUE(answer) << "the player is not left waiting";
+    EXPECT_FALSE(answer->GetBool("s").ValueOr(true));
+    EXPECT_EQ(answer->GetUtfString("m").ValueOr(""), "Something went wrong. Please try again.");
+    EXPECT_GE(waited, 9s) << "the node had its time to answer";
+    EXPECT_TRUE(pb.Client().IsConnected());
+    EXPECT_NE(beta.Log().find("did not answer"), std::string::npos);
+    EXPECT_TRUE(store::ForgetPrivateCode(store_->Db(), "GHXST2"));
+}
+
+TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA5");
+    Account b = NewAccount("ClusterB5");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    // Far enough from the start to join both in time (else the next start, a minute later).
+    const nlohmann::json sprint = JoinableContest(pa, 8);
+    ASSERT_TRUE(sprint.is_object());
+    const std::string key = sprint["key"];
+    std::string room;
+    for (ScriptedPlayer* p : {&pa, &pb}) {
+        p->Client().Extension("jco", gs::Params().SetUtfString("n", key));
+        auto answer = p->Client().WaitExtension("jco");
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(answer->GetBool("status").ValueOr(false)) << answer->GetUtfString("m").ValueOr("");
+        if (room.empty()) room = answer->GetUtfString("gamename").ValueOr("");
+        EXPECT_EQ(answer->GetUtfString("gamename").ValueOr(""), room) << "one table, whichever node was asked";
+    }
+    EXPECT_NE(beta.Log().find("contest " + key + " is played on node alpha"), std::string::npos)
+        << "the join on beta went to the node where the first player joined";
+    // Both nodes count both players.
+    for (ScriptedPlayer* p : {&pa, &pb}) {
+        const nlohmann::json again = ListedContest(*p);
+        EXPECT_EQ(again["key"], key);
+        EXPECT_EQ(again["joinedPlayers"], nlohmann::json::array({a.name, b.name})) << p->Name();
+    }
+    ASSERT_TRUE(pa.Join(room));
+    ASSERT_TRUE(pb.Join(room));
+    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 120s))
+        << "the contest did not start and end";
+    ASSERT_TRUE(pb.Has("cjoi"));
+    EXPECT_TRUE(pb.Last("cjoi")->GetBool("s").ValueOr(false));
+    // The 18-rupee prize is paid once (shared on a tie): the two fees less it are the house's.
+    auto paidOnce = [&] { return Total(a.id) + Total(b.id) == 2 * kStart - 2 * 1000 + 1800; };
+    ASSERT_TRUE(Drive({}, paidOnce, 5s)) << Total(a.id) << " " << Total(b.id);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(paidOnce()) << Total(a.id) << " " << Total(b.id);
+    int homes = 0;
+    for (const Node* node : {&alpha, &beta}) {
+        homes += node->Log().find("contest " + key + ": room") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(homes, 1) << "one node opened the contest's room";
+    EXPECT_EQ(BalanceSeenBy(pa), Total(a.id));
+    EXPECT_EQ(BalanceSeenBy(pb), Total(b.id));
+}
+
+TEST_F(ClusterTest, AContestWhoseNodeDiesBeforeItsStartIsTakenOverByTheSurvivor) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterA8");
+    Account b = NewAccount("ClusterB8");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(b, beta);
+    const nlohmann::json sprint = JoinableContest(pa, 20);
+    ASSERT_TRUE(sprint.is_object());
+    const std::string key = sprint["key"];
+    const std::string first = JoinContest(pa, key);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(JoinContest(pb, key), first) << "played on alpha, where the first player joined";
+
+    // Alpha dies before the start: beta claims it, and the start's seats went with alpha's room.
+    alpha.process->Stop(SIGKILL);
+    ASSERT_TRUE(Drive({}, [&] { return beta.Log().find("node alpha was claimed") != std::string::npos ||
+                                       beta.Log().find("running game(s) of node alpha") != std::string::npos; }, 10s));
+    // Both join again through beta (the first player's client falls back to it) and play there.
+    ScriptedPlayer& back = Connect(a, beta);
+    const std::string second = JoinContest(pb, key);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(JoinContest(back, key), second);
+    EXPECT_EQ(ListedContest(back)["joinedPlayers"], nlohmann::json::array({b.name, a.name}))
+        << "the dead node's entries are gone; the new ones count";
+    ASSERT_TRUE(back.Join(second));
+    ASSERT_TRUE(pb.Join(second));
+    ASSERT_TRUE(Drive({&back, &pb}, [&] { return back.Has("winner") && pb.Has("winner"); }, 120s))
+        << "the contest did not start and end on beta";
+    auto paidOnce = [&] { return Total(a.id) + Total(b.id) == 2 * kStart - 2 * 1000 + 1800; };
+    ASSERT_TRUE(Drive({}, paidOnce, 5s)) << Total(a.id) << " " << Total(b.id);
+    EXPECT_NE(beta.Log().find("contest " + key + ": room"), std::string::npos);
 }
 
 }  // namespace
