@@ -199,8 +199,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         for (const ZoneSetting& z : s.zones) {
             if (z.commands && zoneName.empty()) zoneName = z.name;
         }
+        bus::RelayOptions relay;
+        relay.keepAlive = std::chrono::milliseconds(s.bridgeKeepAliveMilliseconds);
+        relay.bridgeTimeout = std::chrono::milliseconds(s.bridgeTimeoutMilliseconds);
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
-                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
+                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName, relay);
     }
     return server;
 }
@@ -244,7 +247,7 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto started = cluster_->Start(knownNodes_); !started) {
             return gs::MakeUnexpected(started.Error());
         }
-        if (auto relaying = relay_->Start(port_); !relaying) {
+        if (auto relaying = relay_->Start(); !relaying) {
             return gs::MakeUnexpected(relaying.Error());
         }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
