@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -68,6 +69,13 @@ class ClusterTest : public ::testing::Test {
         // The nodes share one sealing key for identity and payout numbers.
         config = std::regex_replace(config, std::regex("key_file = \"\""),
                                     "key_file = \"" + (dir_ / "ludo.key").string() + "\"");
+        std::ofstream(dir_ / "ludo-server.toml") << config;
+    }
+
+    // Sets `key = value` in the nodes' settings (for the nodes started from now on).
+    void Tune(const std::string& key, const std::string& value) {
+        std::string config = ReadAll(dir_ / "ludo-server.toml");
+        config = std::regex_replace(config, std::regex("\\n" + key + " = [^\\n#]*"), "\n" + key + " = " + value + " ");
         std::ofstream(dir_ / "ludo-server.toml") << config;
     }
 
@@ -194,6 +202,63 @@ class ClusterTest : public ::testing::Test {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
+    }
+    // Two nodes, a player on each, matched into one room: the player whose node bridged it to the room's
+    // node (the home) is `relayed`.
+    struct Bridged {
+        Node* edge = nullptr;
+        Node* home = nullptr;
+        ScriptedPlayer* relayed = nullptr;
+        ScriptedPlayer* local = nullptr;
+        Account relayedAccount;
+    };
+    Bridged TwoPlayersInOneRoomAcrossTwoNodes(const std::string& prefix, const std::function<void()>& beforeTables = {}) {
+        Bridged b;
+        Node& alpha = StartNode("alpha");
+        Node& beta = StartNode("beta");
+        EXPECT_TRUE(alpha.port && beta.port);
+        EXPECT_TRUE(AllNodesMet());
+        Account a = NewAccount(prefix + "A");
+        Account c = NewAccount(prefix + "B");
+        ScriptedPlayer& pa = Connect(a, alpha);
+        ScriptedPlayer& pb = Connect(c, beta);
+        if (beforeTables) beforeTables();
+        const std::string room = QuickTable(pa);
+        EXPECT_EQ(QuickTable(pb), room);
+        EXPECT_TRUE(pa.Join(room));
+        EXPECT_TRUE(pb.Join(room));
+        const bool alphaBridged = alpha.Log().find("bridged") != std::string::npos;
+        b.edge = alphaBridged ? &alpha : &beta;
+        b.home = alphaBridged ? &beta : &alpha;
+        b.relayed = alphaBridged ? &pa : &pb;
+        b.local = alphaBridged ? &pb : &pa;
+        b.relayedAccount = alphaBridged ? a : c;
+        return b;
+    }
+    static int OpenDescriptors(pid_t pid) {
+        int count = 0;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+             !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            ++count;
+        }
+        return count;
+    }
+    // Pings the players' own nodes (so their connections are not idle) for `duration`.
+    static void PingFor(const std::vector<ScriptedPlayer*>& players, std::chrono::milliseconds duration) {
+        const auto end = Clock::now() + duration;
+        while (Clock::now() < end) {
+            for (ScriptedPlayer* p : players) p->Client().Send(gs::ClientOp::Ping, gs::Params());
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    static bool WaitForLog(const Node& node, const std::string& text, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (node.Log().find(text) == std::string::npos) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
     }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
     // Deposit plus winnings as the node the player is connected to tells it ("ud"), in paise.
@@ -349,6 +414,69 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     // The players come back through a survivor and see their whole balance.
     ScriptedPlayer& back = Connect(a, *survivors[0]);
     EXPECT_EQ(BalanceSeenBy(back), kStart);
+}
+
+TEST_F(ClusterTest, ARelayedPlayerTakesNoDescriptorOnTheRoomsNode) {
+    std::map<std::string, int> before;
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterFd", [&] {
+        for (Node& node : nodes_) before[node.name] = OpenDescriptors(node.process->Pid());
+    });
+    ASSERT_NE(b.relayed, nullptr);
+    ASSERT_TRUE(WaitForLog(*b.edge, "bridged", 10s));
+    // The room's frames reach the relayed player: the bridge is up.
+    ASSERT_TRUE(b.relayed->Client().WaitFor([](const gs::Frame& f) { return IsExtension(f, "TurnStatus"); }));
+    EXPECT_EQ(OpenDescriptors(b.home->process->Pid()), before[b.home->name])
+        << "the home serves the relayed player without a connection of its own";
+    EXPECT_EQ(OpenDescriptors(b.edge->process->Pid()), before[b.edge->name]);
+}
+
+TEST_F(ClusterTest, ABridgeOutlivesTheIdleTimeoutWhileItsPlayerIsConnected) {
+    Tune("idle_timeout_seconds", "1");
+    Tune("bridge_keepalive_milliseconds", "100");
+    Tune("bridge_timeout_milliseconds", "1000");
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterIdle");
+    ASSERT_NE(b.relayed, nullptr);
+    b.relayed->idle = b.local->idle = true;
+    // Longer than the idle timeout: the bridge session on the home hears only the keep-alives.
+    PingFor({b.relayed, b.local}, 2500ms);
+    EXPECT_EQ(b.home->Log().find("idle; closed"), std::string::npos) << b.home->Log();
+    b.relayed->Client().SetVariables(gs::Params().SetInt("probe", 7));
+    auto seen = b.local->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserVarsUpdate) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name &&
+               f.params.GetParams("vars").ValueOr(gs::Params()).GetInt("probe").ValueOr(0) == 7;
+    });
+    EXPECT_TRUE(seen) << "the relayed player is still in the room on the home";
+}
+
+TEST_F(ClusterTest, ABridgeNotKeptAliveByItsNodeIsClosedAndItsPlayerIsTold) {
+    Tune("bridge_keepalive_milliseconds", "100");
+    Tune("bridge_timeout_milliseconds", "600");
+    Tune("node_dead_milliseconds", "60000");  // the stopped node is not declared dead meanwhile
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterLost");
+    ASSERT_NE(b.relayed, nullptr);
+    b.relayed->idle = b.local->idle = true;
+    const pid_t edge = b.edge->process->Pid();
+    ASSERT_EQ(::kill(edge, SIGSTOP), 0);
+    const auto stopped = Clock::now();
+    const bool closed = WaitForLog(*b.home, "was not kept alive by its node; closed", 10s);
+    const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
+    ::kill(edge, SIGCONT);
+    ASSERT_TRUE(closed) << b.home->Log();
+    std::cerr << "the home closed the bridge " << closedAfter.count() << " ms after its node stopped\n";
+    // The player who stays on the home sees the relayed one leave; the relayed one, once its node runs
+    // again, is told the room is gone and stays connected there.
+    auto left = b.local->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserExitRoom) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name;
+    });
+    EXPECT_TRUE(left);
+    auto told = b.relayed->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserExitRoom) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name;
+    });
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(b.relayed->Client().IsConnected());
 }
 
 }  // namespace
