@@ -10,6 +10,8 @@
 //     bench_server_load --clients 2500 --search ...      raise the rate (x1.25 a step) until p99 passes 50 ms
 //     bench_server_load --clients 20000 --hold-search --step 2000 ...
 //                                                        add clients at the rate until p99 passes 50 ms
+//     bench_server_load --nodes 3 --clients 30000 --generator-processes 3 ...
+//                                                        3 nodes of a cluster, rooms spread over them (below)
 //
 // The server runs as a child process (its own open-file limit), started on free ports with a fresh data
 // folder whose accounts and tokens the generator writes beforehand, with --threads T and pinned to the

@@ -121,7 +121,7 @@ class Relay::Bridge final : public net::SessionTransport {
 
 struct Relay::Inbound {
     std::string edge;
-    uint64_t bridge = 0;
+    std::string bridge;  // its name on the bus
     std::shared_ptr<net::Session> session;
     std::shared_ptr<Bridge> transport;
     std::chrono::steady_clock::time_point lastSeen;  // the last word of its edge (frames or a keep-alive)
@@ -198,11 +198,11 @@ void Relay::Stop() {
     timer_.cancel();
     // Both ends are told now rather than when this node's silence is noticed.
     for (auto& [key, in] : inbound_) {
-        bus_.Publish(kClosed + in.edge, std::to_string(in.bridge));
+        bus_.Publish(kClosed + in.edge, in.bridge);
         in.session->Abort();
     }
     for (const auto& [bridge, out] : outbound_) {
-        bus_.Publish(kClose + out.home, cluster_.Name() + " " + std::to_string(bridge));
+        bus_.Publish(kClose + out.home, cluster_.Name() + " " + NameOf(bridge, out));
     }
     inbound_.clear();
     bridgeSessions_.clear();
@@ -267,13 +267,28 @@ bool Relay::OnClientFrame(net::Session& session, const gs::Frame& frame) {
     return up;
 }
 
+std::string Relay::NameOf(uint64_t bridge, const Outbound& out) {
+    return std::to_string(bridge) + "." + std::to_string(out.generation);
+}
+
+std::unordered_map<uint64_t, Relay::Outbound>::iterator Relay::FindOutbound(const std::string& name, uint64_t& bridge) {
+    // "SESSION.GENERATION": frames or word of an earlier bridge of the same session find nothing.
+    char* end = nullptr;
+    bridge = std::strtoull(name.c_str(), &end, 10);
+    if (end == nullptr || *end != '.') return outbound_.end();
+    const uint64_t generation = std::strtoull(end + 1, nullptr, 10);
+    auto found = outbound_.find(bridge);
+    return found != outbound_.end() && found->second.generation == generation ? found : outbound_.end();
+}
+
 void Relay::OpenBridge(net::Session& session, const std::string& home) {
     Outbound out;
     out.home = home;
+    out.generation = ++generations_;
     out.session = session.shared_from_this();
     outbound_[session.Id()] = std::move(out);
     Json open{{"edge", cluster_.Name()},
-              {"bridge", session.Id()},
+              {"bridge", NameOf(session.Id(), outbound_[session.Id()])},
               {"user", session.GetUser()->Name()},
               {"uid", session.GetUser()->Id()},
               {"token", tokens_[session.Id()]}};
@@ -287,13 +302,15 @@ void Relay::SendUp(uint64_t bridge, Outbound& out, const gs::Frame& frame) {
         if (out.pending.size() < kMaxPending) out.pending.push_back(std::move(bytes));
         return;
     }
-    bus_.Publish(kUp + out.home, Message(cluster_.Name() + " " + std::to_string(bridge), bytes));
+    bus_.Publish(kUp + out.home, Message(cluster_.Name() + " " + NameOf(bridge, out), bytes));
 }
 
 void Relay::CloseOutbound(uint64_t bridge, bool tellHome) {
     auto found = outbound_.find(bridge);
     if (found == outbound_.end()) return;
-    if (tellHome) bus_.Publish(kClose + found->second.home, cluster_.Name() + " " + std::to_string(bridge));
+    if (tellHome) {
+        bus_.Publish(kClose + found->second.home, cluster_.Name() + " " + NameOf(bridge, found->second));
+    }
     outbound_.erase(found);
 }
 
@@ -301,8 +318,8 @@ void Relay::OnDown(const std::string& payload) {
     std::string header;
     std::span<const uint8_t> rest;
     if (!Split(payload, header, rest)) return;
-    const uint64_t bridge = std::strtoull(header.c_str(), nullptr, 10);
-    auto found = outbound_.find(bridge);
+    uint64_t bridge = 0;
+    auto found = FindOutbound(header, bridge);
     if (found == outbound_.end()) return;
     Outbound& out = found->second;
     auto session = out.session.lock();
@@ -318,7 +335,7 @@ void Relay::OnDown(const std::string& payload) {
             out.ready = true;
             while (!out.pending.empty()) {
                 bus_.Publish(kUp + out.home,
-                             Message(cluster_.Name() + " " + std::to_string(bridge), out.pending.front()));
+                             Message(cluster_.Name() + " " + NameOf(bridge, out), out.pending.front()));
                 out.pending.pop_front();
             }
             continue;
@@ -351,8 +368,8 @@ void Relay::OnDown(const std::string& payload) {
 }
 
 void Relay::OnClosed(const std::string& payload) {
-    const uint64_t bridge = std::strtoull(payload.c_str(), nullptr, 10);
-    auto found = outbound_.find(bridge);
+    uint64_t bridge = 0;
+    auto found = FindOutbound(payload, bridge);
     if (found == outbound_.end()) return;
     TellRoomsGone(found->second);
     CloseOutbound(bridge, false);
@@ -372,16 +389,16 @@ void Relay::TellRoomsGone(Outbound& out) {
 
 void Relay::SendKeepAlives() {
     // The bridges the homes have logged in (one they have not heard of yet could be answered "closed").
-    std::map<std::string, std::vector<uint64_t>> byHome;
+    std::map<std::string, std::vector<std::string>> byHome;
     for (const auto& [bridge, out] : outbound_) {
-        if (out.ready) byHome[out.home].push_back(bridge);
+        if (out.ready) byHome[out.home].push_back(NameOf(bridge, out));
     }
     for (const auto& [home, bridges] : byHome) {
         for (size_t from = 0; from < bridges.size(); from += kIdsPerKeepAlive) {
             std::string message = cluster_.Name();
             for (size_t i = from; i < std::min(bridges.size(), from + kIdsPerKeepAlive); ++i) {
                 message += ' ';
-                message += std::to_string(bridges[i]);
+                message += bridges[i];
             }
             bus_.Publish(kAlive + home, message);
         }
@@ -392,18 +409,18 @@ void Relay::SendKeepAlives() {
 
 void Relay::OnOpen(const std::string& payload) {
     Json open = Json::parse(payload, nullptr, false);
-    if (!open.is_object() || !open["edge"].is_string() || !open["bridge"].is_number_unsigned() ||
+    if (!open.is_object() || !open["edge"].is_string() || !open["bridge"].is_string() ||
         !open["user"].is_string() || !open["token"].is_string() || !open["uid"].is_number_integer()) {
         return;
     }
     const std::string edge = open["edge"];
-    const uint64_t bridge = open["bridge"];
-    const std::string key = edge + " " + std::to_string(bridge);
+    const std::string bridge = open["bridge"];
+    const std::string key = edge + " " + bridge;
     if (inbound_.count(key) != 0) CloseInbound(key, false);
     // The transport tells this thread when the session ends; its pointer only tells this bridge from a
     // later one under the same key.
     auto transport = std::make_shared<Bridge>(
-        link_, kDown + edge, std::to_string(bridge), [this, &io = io_, alive = alive_, key](const Bridge* ended) {
+        link_, kDown + edge, bridge, [this, &io = io_, alive = alive_, key](const Bridge* ended) {
             asio::post(io, [this, alive, key, ended] {
                 if (*alive) OnBridgeEnded(key, ended);
             });
@@ -491,7 +508,7 @@ void Relay::CloseInbound(const std::string& key, bool tellEdge) {
     Inbound in = std::move(found->second);
     inbound_.erase(found);
     bridgeSessions_.erase(in.session->Id());
-    if (tellEdge) bus_.Publish(kClosed + in.edge, std::to_string(in.bridge));
+    if (tellEdge) bus_.Publish(kClosed + in.edge, in.bridge);
     // Its end comes back through OnBridgeEnded, which then finds nothing to do.
     in.session->Abort();
 }
@@ -500,7 +517,7 @@ void Relay::OnBridgeEnded(const std::string& key, const Bridge* bridge) {
     auto found = inbound_.find(key);
     if (found == inbound_.end() || found->second.transport.get() != bridge) return;
     // Ended here (the player was kicked, logged in elsewhere, or this node is stopping): the edge is told.
-    bus_.Publish(kClosed + found->second.edge, std::to_string(found->second.bridge));
+    bus_.Publish(kClosed + found->second.edge, found->second.bridge);
     bridgeSessions_.erase(found->second.session->Id());
     inbound_.erase(found);
 }

@@ -25,7 +25,10 @@
 //
 // Subjects: ludo.relay.open.HOME, ludo.relay.up.HOME, ludo.relay.close.HOME, ludo.relay.alive.HOME (edge to
 // home) and ludo.relay.down.EDGE, ludo.relay.closed.EDGE (home to edge). Up and down messages are
-// "HEADER\nFRAMES": one or more encoded frames as the wire carries them.
+// "HEADER\nFRAMES": one or more encoded frames as the wire carries them. A bridge is named on the bus by
+// its edge, the player's session id there and a generation ("SESSION.GENERATION"), so that what is still
+// under way for an earlier bridge of the same player (the subjects are delivered independently) never
+// reaches a later one.
 
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
@@ -72,6 +75,7 @@ class Relay {
     // Edge side: one per relayed player, keyed by the player's session id (which is the bridge id).
     struct Outbound {
         std::string home;
+        uint64_t generation = 0;  // tells this bridge of the session from its earlier ones
         std::weak_ptr<net::Session> session;
         bool ready = false;                         // the home has logged the player in
         std::deque<std::vector<uint8_t>> pending;   // frames waiting for that
@@ -84,6 +88,9 @@ class Relay {
     struct BusLink;
     class Bridge;
 
+    // A bridge's name on the bus: "SESSION.GENERATION".
+    static std::string NameOf(uint64_t bridge, const Outbound& out);
+    std::unordered_map<uint64_t, Outbound>::iterator FindOutbound(const std::string& name, uint64_t& bridge);
     bool OnClientFrame(net::Session& session, const gs::Frame& frame);
     void OpenBridge(net::Session& session, const std::string& home);
     void SendUp(uint64_t bridge, Outbound& out, const gs::Frame& frame);
@@ -115,6 +122,7 @@ class Relay {
     RelayOptions options_;
     asio::steady_timer timer_;
     std::unordered_map<uint64_t, Outbound> outbound_;
+    uint64_t generations_ = 0;
     std::unordered_map<uint64_t, std::string> tokens_;  // session id -> the player's session token (memory only)
     std::map<std::string, Inbound> inbound_;            // "EDGE BRIDGE" -> bridge
     std::set<uint64_t> bridgeSessions_;                 // ids of the home's bridge sessions
