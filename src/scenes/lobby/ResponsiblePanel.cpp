@@ -91,7 +91,7 @@ Panel* BuildResponsiblePanel(GameObject* canvas, GameObject* walletPage) {
 
     engine::Button* open = Button(walletPage, "playResponsiblyButton", "Play responsibly", {0, 0}, {320, 72},
                                   kit::kBlueButton);
-    kit::Anchor(open->gameObject(), {0.5f, 0}, {-168, 366});
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {-168, 290});
     open->onClick.AddListener([panel] { panel->Activate(); });
     return panel;
 }
@@ -121,7 +121,7 @@ Panel* BuildTaxPanel(GameObject* canvas, GameObject* walletPage) {
 
     engine::Button* open = Button(walletPage, "taxStatementButton", "Tax statement", {0, 0}, {320, 72},
                                   kit::kBlueButton);
-    kit::Anchor(open->gameObject(), {0.5f, 0}, {168, 366});
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {168, 290});
     open->onClick.AddListener([panel] { panel->Activate(); });
     return panel;
 }
