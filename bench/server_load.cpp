@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -594,6 +595,44 @@ std::optional<server::Settings> BenchSettings(std::optional<fs::path>* configPat
     return *settings;
 }
 
+// CPU seconds so far of the processes named `comm` that descend from this one (the services a cluster
+// run starts: "nats-server", and "postgres" with its backends).
+double DescendantsCpuSeconds(const std::string& comm) {
+    std::map<pid_t, std::pair<pid_t, std::string>> processes;  // pid -> parent, name
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(it->path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        int parent = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%*c %d", &parent) == 1) {
+            processes[std::stoi(name)] = {parent, text.substr(open + 1, close - open - 1)};
+        }
+    }
+    double seconds = 0;
+    for (const auto& [pid, info] : processes) {
+        if (info.second != comm) {
+            continue;
+        }
+        for (pid_t up = info.first; up > 1;) {
+            if (up == ::getpid()) {
+                seconds += CpuSeconds(pid);
+                break;
+            }
+            auto found = processes.find(up);
+            up = found == processes.end() ? 0 : found->second.first;
+        }
+    }
+    return seconds;
+}
+
 // One client of a generator share: "NAME TOKEN PORT NODE TABLE" a line.
 struct ShareLine {
     Account account;
@@ -1077,11 +1116,15 @@ int RunNodes(const NodesRun& run) {
     for (pid_t pid : pids) {
         cpuAtStart.push_back(CpuSeconds(pid));
     }
+    const double busAtStart = DescendantsCpuSeconds("nats-server");
+    const double storeAtStart = DescendantsCpuSeconds("postgres");
     std::this_thread::sleep_until(start + std::chrono::seconds(run.seconds));
     std::vector<double> nodeCpu;
     for (size_t n = 0; n < pids.size(); ++n) {
         nodeCpu.push_back((CpuSeconds(pids[n]) - cpuAtStart[n]) / run.seconds);
     }
+    const double busCpu = (DescendantsCpuSeconds("nats-server") - busAtStart) / run.seconds;
+    const double storeCpu = (DescendantsCpuSeconds("postgres") - storeAtStart) / run.seconds;
     std::vector<long> nodeRss;
     for (pid_t pid : pids) {
         nodeRss.push_back(ResidentKb(pid));
@@ -1145,11 +1188,11 @@ int RunNodes(const NodesRun& run) {
     }
     std::printf(
         "nodes %d, clients %zu (held %zu), %.2f updates/room/s: deliveries/s %.0f (of %.0f; all frames %.0f/s), "
-        "p50 %.2f ms, p99 %.2f ms, max %.2f ms; servers' cpu %.0f%% of a core in all; generator cpu %.0f%% over %d "
-        "process(es); load average %s\n",
+        "p50 %.2f ms, p99 %.2f ms, max %.2f ms; servers' cpu %.0f%% of a core in all (bus %.0f%%, store %.0f%%); "
+        "generator cpu %.0f%% over %d process(es); load average %s\n",
         run.nodes, seated, held, run.rate, static_cast<double>(all.size()) / run.seconds, expected,
-        frames / run.seconds, Percentile(all, 0.5), Percentile(all, 0.99), top, serverCpu * 100,
-        generatorCpu / run.seconds * 100, run.processes, load.c_str());
+        frames / run.seconds, Percentile(all, 0.5), Percentile(all, 0.99), top, serverCpu * 100, busCpu * 100,
+        storeCpu * 100, generatorCpu / run.seconds * 100, run.processes, load.c_str());
     for (size_t n = 0; n < perNode.size(); ++n) {
         std::printf("node n%zu: deliveries/s %.0f to its clients, p50 %.2f ms, p99 %.2f ms; cpu %.0f%% of a core, rss "
                     "%.1f MB\n",
