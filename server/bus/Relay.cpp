@@ -342,6 +342,15 @@ void Relay::OnDown(const std::string& payload) {
         }
         if (op == gs::ToWire(ServerOp::LoginError) || op == gs::ToWire(ServerOp::Disconnect)) {
             net::LogWarn("relay: the bridge of session " + std::to_string(bridge) + " to node " + out.home + " ended");
+            if (!out.ready) {
+                // The table's node did not take the player in (a token revoked meanwhile): the table request
+                // the player waits for is refused, as it would be here.
+                gs::Params refusal;
+                refusal.SetBool("s", false).SetUtfString("m", options_.tableRefusal);
+                gs::Params answer;
+                answer.SetUtfString("c", "ltc").SetInt("r", gs::kZoneRoomId).SetParams("p", refusal);
+                session->Send(ServerOp::ExtensionResponse, answer);
+            }
             TellRoomsGone(out);
             CloseOutbound(bridge, true);
             return;

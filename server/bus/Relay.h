@@ -51,6 +51,8 @@ namespace server::bus {
 struct RelayOptions {
     std::chrono::milliseconds keepAlive{10000};      // how often an edge names its live bridges to their homes
     std::chrono::milliseconds bridgeTimeout{30000};  // a home closes a bridge not named this long
+    // The "m" of the table refusal a player gets when the table's node does not take the player in.
+    std::string tableRefusal = "Something went wrong. Please try again.";
 };
 
 class Relay {

@@ -13,6 +13,7 @@
 #include "server/store/AtRest.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
+#include "server/zone/Texts.h"
 
 namespace server::zone {
 
@@ -204,6 +205,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         bus::RelayOptions relay;
         relay.keepAlive = std::chrono::milliseconds(s.bridgeKeepAliveMilliseconds);
         relay.bridgeTimeout = std::chrono::milliseconds(s.bridgeTimeoutMilliseconds);
+        relay.tableRefusal = text::kTryAgain;
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
                                                       *server->cluster_, zoneName.empty() ? ludoZone : zoneName, relay);
     }

@@ -430,6 +430,41 @@ TEST_F(ClusterTest, ARelayedPlayerTakesNoDescriptorOnTheRoomsNode) {
     EXPECT_EQ(OpenDescriptors(b.edge->process->Pid()), before[b.edge->name]);
 }
 
+TEST_F(ClusterTest, APlayerTheTablesNodeDoesNotTakeInIsRefusedTheTable) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterRevokedA");
+    Account c = NewAccount("ClusterRevokedB");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(c, beta);
+    // Signed out elsewhere after reaching its node: the table's node checks the token and refuses it.
+    ASSERT_TRUE(store_->RevokeToken(a.id, a.token));
+    ASSERT_TRUE(store_->RevokeToken(c.id, c.token));
+    int refused = 0;
+    for (ScriptedPlayer* p : {&pa, &pb}) {
+        p->Client().Extension("ltc", gs::Params()
+                                         .SetDouble("entryFee", 1.0)
+                                         .SetInt("totalPlayer", 2)
+                                         .SetBool("isPrivate", false)
+                                         .SetBool("isTournament", false)
+                                         .SetBool("isQuickMode", false)
+                                         .SetBool("isTurboMode", false)
+                                         .SetBool("isNinjaMode", false)
+                                         .SetInt("totalWinnerPlayer", 1)
+                                         .SetDouble("commission", 10.0)
+                                         .SetUtfString("mk", "ludo-local"));
+        auto answer = p->Client().WaitExtension("ltc");
+        ASSERT_TRUE(answer) << p->Name() << " is answered";
+        if (!answer->GetBool("s").ValueOr(true)) {
+            ++refused;
+            EXPECT_FALSE(answer->GetUtfString("m").ValueOr("").empty());
+        }
+    }
+    EXPECT_EQ(refused, 1) << "the relayed player is refused; the table's own node seats the other";
+}
+
 TEST_F(ClusterTest, ABridgeOutlivesTheIdleTimeoutWhileItsPlayerIsConnected) {
     Tune("idle_timeout_seconds", "1");
     Tune("bridge_keepalive_milliseconds", "100");
