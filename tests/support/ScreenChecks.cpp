@@ -130,8 +130,7 @@ std::vector<std::string> Overlaps(const Json& objects) {
             // Texts of one group are laid out together; two controls side by side are looked at even
             // then, since a finger on the overlap could not tell which it taps.
             const bool bothControls = shown[i].control && shown[j].control;
-            if ((Parent(a.path) == Parent(b.path) && !bothControls) || Within(a.path, b.path) ||
-                Within(b.path, a.path))
+            if ((Parent(a.path) == Parent(b.path) && !bothControls) || Within(a.path, b.path) || Within(b.path, a.path))
                 continue;
             const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
             const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
