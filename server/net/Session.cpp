@@ -70,6 +70,9 @@ Session::Session(asio::ip::tcp::socket socket, Server& server, uint64_t id, Lane
 Session::~Session() = default;
 
 void Session::Start() {
+    if (transport_) {
+        return;  // nothing to read: the core's thread hands its frames in (Receive)
+    }
     auto self = shared_from_this();
     asio::co_spawn(
         lane_.Io(), [self]() { return self->ReadLoop(); }, asio::detached);
@@ -145,6 +148,10 @@ void Session::Flush() {
         closingNow = closing_;
     }
     if (aborted_) {
+        return;
+    }
+    if (transport_) {
+        WriteToTransport(closingNow);
         return;
     }
     while (sendingFirst_ < sending_.size()) {
@@ -271,11 +278,21 @@ void Session::Abort() {
 }
 
 void Session::CloseStopped() {
+    if (transport_) {
+        if (!aborted_.exchange(true)) {
+            EndTransport(true);
+        }
+        return;
+    }
     aborted_ = true;
     CloseSocket();
 }
 
 void Session::CloseSocket() {
+    if (transport_) {
+        EndTransport(false);
+        return;
+    }
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);

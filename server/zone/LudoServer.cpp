@@ -14,6 +14,7 @@
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
 #include "server/store/TableDirectory.h"
+#include "server/zone/Texts.h"
 
 namespace server::zone {
 
@@ -230,8 +231,12 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         for (const ZoneSetting& z : s.zones) {
             if (z.commands && zoneName.empty()) zoneName = z.name;
         }
+        bus::RelayOptions relay;
+        relay.keepAlive = std::chrono::milliseconds(s.bridgeKeepAliveMilliseconds);
+        relay.bridgeTimeout = std::chrono::milliseconds(s.bridgeTimeoutMilliseconds);
+        relay.tableRefusal = text::kTryAgain;
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
-                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
+                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName, relay);
         const std::string figuresZone = zoneName.empty() ? ludoZone : zoneName;
         std::vector<std::string> groups;
         for (const ZoneSetting& z : s.zones) {
@@ -284,7 +289,7 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto started = cluster_->Start(knownNodes_); !started) {
             return gs::MakeUnexpected(started.Error());
         }
-        if (auto relaying = relay_->Start(port_); !relaying) {
+        if (auto relaying = relay_->Start(); !relaying) {
             return gs::MakeUnexpected(relaying.Error());
         }
         if (auto counting = figures_->Start(); !counting) {

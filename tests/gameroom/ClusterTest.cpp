@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -77,8 +78,10 @@ class ClusterTest : public ::testing::Test {
         fs::create_directories(dir_);
         // The repository's settings with a fast heartbeat, and scripted players that may answer at once.
         std::string config = ReadAll(fs::path(LUDO_SOURCE_DIR) / "config" / "ludo-server.toml");
-        config = std::regex_replace(config, std::regex("heartbeat_milliseconds = \\d+"), "heartbeat_milliseconds = 100");
-        config = std::regex_replace(config, std::regex("node_dead_milliseconds = \\d+"), "node_dead_milliseconds = 1200");
+        config =
+            std::regex_replace(config, std::regex("heartbeat_milliseconds = \\d+"), "heartbeat_milliseconds = 100");
+        config =
+            std::regex_replace(config, std::regex("node_dead_milliseconds = \\d+"), "node_dead_milliseconds = 1200");
         config = std::regex_replace(config, std::regex("messages_per_second = \\d+"), "messages_per_second = 100000");
         config = std::regex_replace(config, std::regex("burst = \\d+"), "burst = 100000");
         // One contest, every minute, with a short clock and no bots, so that a test can play a start.
@@ -98,6 +101,13 @@ class ClusterTest : public ::testing::Test {
         // The nodes share one sealing key for identity and payout numbers.
         config = std::regex_replace(config, std::regex("key_file = \"\""),
                                     "key_file = \"" + (dir_ / "ludo.key").string() + "\"");
+        std::ofstream(dir_ / "ludo-server.toml") << config;
+    }
+
+    // Sets `key = value` in the nodes' settings (for the nodes started from now on).
+    void Tune(const std::string& key, const std::string& value) {
+        std::string config = ReadAll(dir_ / "ludo-server.toml");
+        config = std::regex_replace(config, std::regex("\\n" + key + " = [^\\n#]*"), "\n" + key + " = " + value + " ");
         std::ofstream(dir_ / "ludo-server.toml") << config;
     }
 
@@ -127,11 +137,11 @@ class ClusterTest : public ::testing::Test {
         node.dataDir = dir_ / (dirName.empty() ? name : dirName);
         fs::create_directories(node.dataDir);
         node.process = std::make_unique<servicetest::ChildProcess>();
-        const bool started = node.process->Start(
-            {LUDO_SERVER_PATH, "--data-dir", node.dataDir.string(), "--port", "0", "--http-port", "0", "--config",
-             (dir_ / "ludo-server.toml").string(), "--store", scratch_.location, "--node", name, "--bus",
-             busUrl.empty() ? bus_ : busUrl},
-            (node.dataDir / "server.log").string());
+        const bool started =
+            node.process->Start({LUDO_SERVER_PATH, "--data-dir", node.dataDir.string(), "--port", "0", "--http-port",
+                                 "0", "--config", (dir_ / "ludo-server.toml").string(), "--store", scratch_.location,
+                                 "--node", name, "--bus", busUrl.empty() ? bus_ : busUrl},
+                                (node.dataDir / "server.log").string());
         EXPECT_TRUE(started) << name;
         const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         const auto deadline = Clock::now() + 30s;
@@ -276,6 +286,64 @@ class ClusterTest : public ::testing::Test {
             << p.Name() << ": " << (answer ? answer->GetUtfString("m").ValueOr("") : "no answer");
         return answer ? answer->GetUtfString("gamename").ValueOr("") : "";
     }
+    // Two nodes, a player on each, matched into one room: the player whose node bridged it to the room's
+    // node (the home) is `relayed`.
+    struct Bridged {
+        Node* edge = nullptr;
+        Node* home = nullptr;
+        ScriptedPlayer* relayed = nullptr;
+        ScriptedPlayer* local = nullptr;
+        Account relayedAccount;
+    };
+    Bridged TwoPlayersInOneRoomAcrossTwoNodes(const std::string& prefix,
+                                              const std::function<void()>& beforeTables = {}) {
+        Bridged b;
+        Node& alpha = StartNode("alpha");
+        Node& beta = StartNode("beta");
+        EXPECT_TRUE(alpha.port && beta.port);
+        EXPECT_TRUE(AllNodesMet());
+        Account a = NewAccount(prefix + "A");
+        Account c = NewAccount(prefix + "B");
+        ScriptedPlayer& pa = Connect(a, alpha);
+        ScriptedPlayer& pb = Connect(c, beta);
+        if (beforeTables) beforeTables();
+        const std::string room = QuickTable(pa);
+        EXPECT_EQ(QuickTable(pb), room);
+        EXPECT_TRUE(pa.Join(room));
+        EXPECT_TRUE(pb.Join(room));
+        const bool alphaBridged = alpha.Log().find("bridged") != std::string::npos;
+        b.edge = alphaBridged ? &alpha : &beta;
+        b.home = alphaBridged ? &beta : &alpha;
+        b.relayed = alphaBridged ? &pa : &pb;
+        b.local = alphaBridged ? &pb : &pa;
+        b.relayedAccount = alphaBridged ? a : c;
+        return b;
+    }
+    static int OpenDescriptors(pid_t pid) {
+        int count = 0;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+             !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            ++count;
+        }
+        return count;
+    }
+    // Pings the players' own nodes (so their connections are not idle) for `duration`.
+    static void PingFor(const std::vector<ScriptedPlayer*>& players, std::chrono::milliseconds duration) {
+        const auto end = Clock::now() + duration;
+        while (Clock::now() < end) {
+            for (ScriptedPlayer* p : players) p->Client().Send(gs::ClientOp::Ping, gs::Params());
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    static bool WaitForLog(const Node& node, const std::string& text, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (node.Log().find(text) == std::string::npos) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
     int64_t Total(int64_t account) { return store_->Money().BalancesOf(account)->Total(); }
     unsigned short BusPort() const { return static_cast<unsigned short>(std::stoi(bus_.substr(bus_.rfind(':') + 1))); }
     bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -324,7 +392,8 @@ class ClusterTest : public ::testing::Test {
                 const gs::Params room = p.GetParams("room").ValueOr(gs::Params());
                 if (matches(room)) rooms[room.GetInt("id").ValueOr(0)] = room.GetInt("uc").ValueOr(0);
             } else if (frame->op == gs::ToWire(gs::ServerOp::UserCountChange)) {
-                if (auto it = rooms.find(p.GetInt("r").ValueOr(0)); it != rooms.end()) it->second = p.GetInt("uc").ValueOr(0);
+                if (auto it = rooms.find(p.GetInt("r").ValueOr(0)); it != rooms.end())
+                    it->second = p.GetInt("uc").ValueOr(0);
             } else if (frame->op == gs::ToWire(gs::ServerOp::RoomRemoved)) {
                 rooms.erase(p.GetInt("r").ValueOr(0));
             }
@@ -370,7 +439,8 @@ TEST_F(ClusterTest, TwoPlayersOnTwoNodesAreMatchedIntoOneRoomAndPlayItToTheEnd) 
     ASSERT_EQ(QuickTable(pb), room) << "one room for the same table, whichever node was asked";
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
         << "the game did not end";
     EXPECT_EQ(pa.Last("winner")->GetUtfStringArray("username").ValueOr({}),
               pb.Last("winner")->GetUtfStringArray("username").ValueOr({}));
@@ -379,7 +449,8 @@ TEST_F(ClusterTest, TwoPlayersOnTwoNodesAreMatchedIntoOneRoomAndPlayItToTheEnd) 
     // Each player's own node shows its balance, prize included.
     EXPECT_EQ(BalanceSeenBy(pa), Total(a.id));
     EXPECT_EQ(BalanceSeenBy(pb), Total(b.id));
-    const bool bridged = alpha.Log().find("bridged") != std::string::npos || beta.Log().find("bridged") != std::string::npos;
+    const bool bridged =
+        alpha.Log().find("bridged") != std::string::npos || beta.Log().find("bridged") != std::string::npos;
     EXPECT_TRUE(bridged) << "one of the players was relayed to the other node's room";
 }
 
@@ -395,7 +466,8 @@ TEST_F(ClusterTest, AGamePlayedOnOneNodePaysAPrizeThatAnotherNodeShows) {
     ASSERT_EQ(QuickTable(pb), room);
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
         << "the game did not end";
     const bool aWon = WaitSettled(a, b);
     ASSERT_TRUE(aWon || WaitSettled(b, a)) << Total(a.id) << " " << Total(b.id);
@@ -406,7 +478,8 @@ TEST_F(ClusterTest, AGamePlayedOnOneNodePaysAPrizeThatAnotherNodeShows) {
     ScriptedPlayer& again = Connect(champion, beta);
     EXPECT_EQ(BalanceSeenBy(again), kStart - 100 + 180);
     ScriptedPlayer& first = aWon ? pa : pb;
-    auto disconnect = first.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::Disconnect); });
+    auto disconnect =
+        first.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::Disconnect); });
     ASSERT_TRUE(disconnect) << "the older session on the other node is closed";
     EXPECT_EQ(disconnect->params.GetUtfString("reason").ValueOr(""), "duplicate_login");
 }
@@ -424,8 +497,10 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     ASSERT_EQ(QuickTable(pb), room);
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("CollectBoot") && pb.Has("CollectBoot"); }, 60s));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 10s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return pa.Has("CollectBoot") && pb.Has("CollectBoot"); }, 60s));
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 10s))
         << "both fees are in the pot";
 
     // The room's node is the one named in the game's id (the table's home, not always the node the
@@ -469,7 +544,8 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
     EXPECT_EQ(claims, 1) << "one survivor refunds";
     if (home != &alpha) {
         // The players' own node relayed the room: it tells them they left it and keeps them connected.
-        auto exit = pa.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::UserExitRoom); });
+        auto exit =
+            pa.Client().WaitFor([](const gs::Frame& f) { return f.op == gs::ToWire(gs::ServerOp::UserExitRoom); });
         ASSERT_TRUE(exit) << "a relayed player is told the room is gone";
         EXPECT_EQ(exit->params.GetUtfString("un").ValueOr(""), a.name);
         EXPECT_TRUE(pa.Client().IsConnected());
@@ -487,8 +563,8 @@ TEST_F(ClusterTest, KillingTheRoomsNodeRefundsBothFeesOnceThroughOneOfTwoSurvivo
 // then ends on the cut-off node (a player leaves, the other wins), its payout is refused in the store, the
 // player still at the table is told and disconnected to go elsewhere, and the node stops with a failure.
 // Started again, it registers anew and takes fees as before.
-void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b,
-                                 CutOffGame& game, Isolation isolation) {
+void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account& a, const Account& b, CutOffGame& game,
+                                 Isolation isolation) {
     ASSERT_TRUE(link.Start(BusPort()));
     Node& alpha = StartNode("alpha", "nats://127.0.0.1:" + std::to_string(link.Port()));
     ASSERT_TRUE(alpha.port);
@@ -498,7 +574,8 @@ void ClusterTest::StartAndCutOff(servicetest::TcpForwarder& link, const Account&
     ASSERT_EQ(QuickTable(pb), room);
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
         << "both fees are in the pot";
     Node& beta = StartNode("beta");
     ASSERT_TRUE(beta.port);
@@ -530,15 +607,18 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutI
 
     // alpha still runs the game: a leaves the table, b wins, and alpha's payout meets the fence.
     pa.Client().Send(gs::ClientOp::LeaveRoom, gs::Params().SetInt("r", pa.roomId));
-    ASSERT_TRUE(Drive({&pb}, [&] { return alpha.Log().find("REFUSED game_win of game game-alpha-") != std::string::npos; },
-                      20s))
+    ASSERT_TRUE(Drive(
+        {&pb}, [&] { return alpha.Log().find("REFUSED game_win of game game-alpha-") != std::string::npos; }, 20s))
         << "alpha pays out after the claim and is refused";
     EXPECT_NE(alpha.Log().find("was claimed as dead by node beta"), std::string::npos);
-    ASSERT_TRUE(Drive({&pb}, [&] { return pb.Has("BootPlayer"); }, 20s)) << "the player at the table is told";
+    ASSERT_TRUE(Drive(
+        {&pb}, [&] { return pb.Has("BootPlayer"); }, 20s))
+        << "the player at the table is told";
     EXPECT_EQ(pb.Last("BootPlayer")->GetUtfString("message").ValueOr(""),
               "The table's server was restarted. Your entry fee was refunded.");
     EXPECT_FALSE(pb.Has("winner")) << "no result is announced for a game whose fees went back";
-    ASSERT_TRUE(Drive({&pb}, [&] { return !pb.Client().IsConnected(); }, 20s))
+    ASSERT_TRUE(Drive(
+        {&pb}, [&] { return !pb.Client().IsConnected(); }, 20s))
         << "and disconnected, so that the client reconnects to another server";
     ASSERT_TRUE(WaitUntil([&] { return !alpha.process->Running(); }, 20s)) << "alpha stops";
     EXPECT_NE(alpha.process->Stop(0), 0) << "with a failure, for its supervisor to start it anew";
@@ -565,7 +645,8 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusIsRefundedByASurvivorAndItsLaterPayoutI
     ASSERT_EQ(QuickTable(nb), second);
     ASSERT_TRUE(na.Join(second));
     ASSERT_TRUE(nb.Join(second));
-    ASSERT_TRUE(Drive({&na, &nb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
+    ASSERT_TRUE(Drive(
+        {&na, &nb}, [&] { return Total(a.id) == kStart - 100 && Total(b.id) == kStart - 100; }, 60s))
         << "the restarted node moves money again";
     auto entry = store_->Db().Prepare(
         "SELECT order_id FROM ledger_txns WHERE kind = 'game_entry' AND account = ?1 ORDER BY id DESC");
@@ -586,12 +667,13 @@ TEST_F(ClusterTest, ANodeCutOffFromTheBusReadsItsClaimAndSendsItsPlayersOn) {
     ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game));
     game.pa->idle = true;
     game.pb->idle = true;
-    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 30s))
+    ASSERT_TRUE(Drive(
+        {game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 30s))
         << "both players are told the table ended";
     EXPECT_EQ(game.pa->Last("BootPlayer")->GetUtfString("message").ValueOr(""),
               "The table's server was restarted. Your entry fee was refunded.");
-    ASSERT_TRUE(Drive({game.pa, game.pb},
-                      [&] { return !game.pa->Client().IsConnected() && !game.pb->Client().IsConnected(); }, 20s));
+    ASSERT_TRUE(Drive(
+        {game.pa, game.pb}, [&] { return !game.pa->Client().IsConnected() && !game.pb->Client().IsConnected(); }, 20s));
     ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
     EXPECT_NE(game.alpha->process->Stop(0), 0);
     const std::string log = game.alpha->Log();
@@ -652,7 +734,8 @@ TEST_F(ClusterTest, APausedNodeThatWakesAfterItsClaimStopsServing) {
     CutOffGame game;
     ASSERT_NO_FATAL_FAILURE(StartAndCutOff(link, a, b, game, Isolation::Pause));
     ::kill(game.alpha->process->Pid(), SIGCONT);
-    ASSERT_TRUE(Drive({game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 20s))
+    ASSERT_TRUE(Drive(
+        {game.pa, game.pb}, [&] { return game.pa->Has("BootPlayer") && game.pb->Has("BootPlayer"); }, 20s))
         << "both players are told the table ended";
     ASSERT_TRUE(WaitUntil([&] { return !game.alpha->process->Running(); }, 20s));
     const std::string log = game.alpha->Log();
@@ -661,7 +744,9 @@ TEST_F(ClusterTest, APausedNodeThatWakesAfterItsClaimStopsServing) {
     const bool refused = log.find("REFUSED game_win") != std::string::npos;
     EXPECT_TRUE(announced || cameBack || refused) << log;
     std::cerr << "the woken node learned of its claim by "
-              << (announced ? "the survivor's announcement" : cameBack ? "its heartbeats coming back" : "a refused payout")
+              << (announced  ? "the survivor's announcement"
+                  : cameBack ? "its heartbeats coming back"
+                             : "a refused payout")
               << "\n";
     EXPECT_EQ(log.find("cluster: node beta silent"), std::string::npos) << "the woken node claims nobody";
     EXPECT_EQ(Total(a.id) + Total(b.id), 2 * kStart);
@@ -699,7 +784,8 @@ TEST_F(ClusterTest, APrivateTableMadeOnOneNodeIsJoinedByItsCodeFromAnotherAndPla
 
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 240s))
         << "the game did not end";
     EXPECT_TRUE(pb.received["Info"].front().GetBool("isPrivate").ValueOr(false));
     EXPECT_EQ(pb.received["Info"].front().GetUtfString("code").ValueOr(""), code);
@@ -707,7 +793,9 @@ TEST_F(ClusterTest, APrivateTableMadeOnOneNodeIsJoinedByItsCodeFromAnotherAndPla
     auto settled = [&](const Account& champion, const Account& other) {
         return Total(champion.id) == kRich - 50000 + 90000 && Total(other.id) == kRich - 50000;
     };
-    ASSERT_TRUE(Drive({}, [&] { return settled(a, b) || settled(b, a); }, 5s)) << Total(a.id) << " " << Total(b.id);
+    ASSERT_TRUE(Drive(
+        {}, [&] { return settled(a, b) || settled(b, a); }, 5s))
+        << Total(a.id) << " " << Total(b.id);
     EXPECT_EQ(Total(c.id), kRich);
     // Each node shows its own player's balance, and the other node shows it too.
     const int64_t aTotal = Total(a.id), bTotal = Total(b.id);
@@ -731,11 +819,13 @@ TEST_F(ClusterTest, APrivateTableWhoseNodeDiesIsRefundedAndItsCodeRefusedClearly
     ASSERT_TRUE(GiveCode(pb, code).GetBool("s").ValueOr(false));
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return Total(a.id) == kRich - 50000 && Total(b.id) == kRich - 50000; }, 60s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return Total(a.id) == kRich - 50000 && Total(b.id) == kRich - 50000; }, 60s))
         << "both fees are in the pot";
 
     alpha.process->Stop(SIGKILL);
-    ASSERT_TRUE(Drive({}, [&] { return Total(a.id) == kRich && Total(b.id) == kRich; }, 20s))
+    ASSERT_TRUE(Drive(
+        {}, [&] { return Total(a.id) == kRich && Total(b.id) == kRich; }, 20s))
         << "the survivor refunds the table's pot: " << Total(a.id) << " " << Total(b.id);
     EXPECT_EQ(Refunds(a.id), 1);
     EXPECT_EQ(Refunds(b.id), 1);
@@ -797,7 +887,8 @@ TEST_F(ClusterTest, ACodeWhoseNodeBeatsButNeverAnswersIsRefusedAfterAWhile) {
         std::function<void()> run;
         ~AtExit() { run(); }
     } stopAtExit{stopBeating};
-    const bool heard = Drive({}, [&] { return beta.Log().find("node ghost joined") != std::string::npos; }, 10s);
+    const bool heard = Drive(
+        {}, [&] { return beta.Log().find("node ghost joined") != std::string::npos; }, 10s);
     ASSERT_TRUE(store::ClaimPrivateCode(store_->Db(), "GHXST2", "ghost", "private-ghost", zone::SystemUnixNow()));
     Account b = NewAccount("ClusterB7", kRich);
     ScriptedPlayer& pb = Connect(b, beta);
@@ -848,7 +939,8 @@ TEST_F(ClusterTest, AContestJoinedFromTwoNodesIsPlayedOnOneAndPaysItsPrizeOnce) 
     }
     ASSERT_TRUE(pa.Join(room));
     ASSERT_TRUE(pb.Join(room));
-    ASSERT_TRUE(Drive({&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 120s))
+    ASSERT_TRUE(Drive(
+        {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 120s))
         << "the contest did not start and end";
     ASSERT_TRUE(pb.Has("cjoi"));
     EXPECT_TRUE(pb.Last("cjoi")->GetBool("s").ValueOr(false));
@@ -884,8 +976,13 @@ TEST_F(ClusterTest, AContestWhoseNodeDiesBeforeItsStartIsTakenOverByTheSurvivor)
 
     // Alpha dies before the start: beta claims it, and the start's seats went with alpha's room.
     alpha.process->Stop(SIGKILL);
-    ASSERT_TRUE(Drive({}, [&] { return beta.Log().find("node alpha was claimed") != std::string::npos ||
-                                       beta.Log().find("running game(s) of node alpha") != std::string::npos; }, 10s));
+    ASSERT_TRUE(Drive(
+        {},
+        [&] {
+            return beta.Log().find("node alpha was claimed") != std::string::npos ||
+                   beta.Log().find("running game(s) of node alpha") != std::string::npos;
+        },
+        10s));
     // Both join again through beta (the first player's client falls back to it) and play there.
     ScriptedPlayer& back = Connect(a, beta);
     const std::string second = JoinContest(pb, key);
@@ -895,11 +992,110 @@ TEST_F(ClusterTest, AContestWhoseNodeDiesBeforeItsStartIsTakenOverByTheSurvivor)
         << "the dead node's entries are gone; the new ones count";
     ASSERT_TRUE(back.Join(second));
     ASSERT_TRUE(pb.Join(second));
-    ASSERT_TRUE(Drive({&back, &pb}, [&] { return back.Has("winner") && pb.Has("winner"); }, 120s))
+    ASSERT_TRUE(Drive(
+        {&back, &pb}, [&] { return back.Has("winner") && pb.Has("winner"); }, 120s))
         << "the contest did not start and end on beta";
     auto paidOnce = [&] { return Total(a.id) + Total(b.id) == 2 * kStart - 2 * 1000 + 1800; };
     ASSERT_TRUE(Drive({}, paidOnce, 5s)) << Total(a.id) << " " << Total(b.id);
     EXPECT_NE(beta.Log().find("contest " + key + ": room"), std::string::npos);
+}
+
+TEST_F(ClusterTest, ARelayedPlayerTakesNoDescriptorOnTheRoomsNode) {
+    std::map<std::string, int> before;
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterFd", [&] {
+        for (Node& node : nodes_) before[node.name] = OpenDescriptors(node.process->Pid());
+    });
+    ASSERT_NE(b.relayed, nullptr);
+    ASSERT_TRUE(WaitForLog(*b.edge, "bridged", 10s));
+    // The room's frames reach the relayed player: the bridge is up.
+    ASSERT_TRUE(b.relayed->Client().WaitFor([](const gs::Frame& f) { return IsExtension(f, "TurnStatus"); }));
+    EXPECT_EQ(OpenDescriptors(b.home->process->Pid()), before[b.home->name])
+        << "the home serves the relayed player without a connection of its own";
+    EXPECT_EQ(OpenDescriptors(b.edge->process->Pid()), before[b.edge->name]);
+}
+
+TEST_F(ClusterTest, APlayerTheTablesNodeDoesNotTakeInIsRefusedTheTable) {
+    Node& alpha = StartNode("alpha");
+    Node& beta = StartNode("beta");
+    ASSERT_TRUE(alpha.port && beta.port);
+    ASSERT_TRUE(AllNodesMet());
+    Account a = NewAccount("ClusterRevokedA");
+    Account c = NewAccount("ClusterRevokedB");
+    ScriptedPlayer& pa = Connect(a, alpha);
+    ScriptedPlayer& pb = Connect(c, beta);
+    // Signed out elsewhere after reaching its node: the table's node checks the token and refuses it.
+    ASSERT_TRUE(store_->RevokeToken(a.id, a.token));
+    ASSERT_TRUE(store_->RevokeToken(c.id, c.token));
+    int refused = 0;
+    for (ScriptedPlayer* p : {&pa, &pb}) {
+        p->Client().Extension("ltc", gs::Params()
+                                         .SetDouble("entryFee", 1.0)
+                                         .SetInt("totalPlayer", 2)
+                                         .SetBool("isPrivate", false)
+                                         .SetBool("isTournament", false)
+                                         .SetBool("isQuickMode", false)
+                                         .SetBool("isTurboMode", false)
+                                         .SetBool("isNinjaMode", false)
+                                         .SetInt("totalWinnerPlayer", 1)
+                                         .SetDouble("commission", 10.0)
+                                         .SetUtfString("mk", "ludo-local"));
+        auto answer = p->Client().WaitExtension("ltc");
+        ASSERT_TRUE(answer) << p->Name() << " is answered";
+        if (!answer->GetBool("s").ValueOr(true)) {
+            ++refused;
+            EXPECT_FALSE(answer->GetUtfString("m").ValueOr("").empty());
+        }
+    }
+    EXPECT_EQ(refused, 1) << "the relayed player is refused; the table's own node seats the other";
+}
+
+TEST_F(ClusterTest, ABridgeOutlivesTheIdleTimeoutWhileItsPlayerIsConnected) {
+    Tune("idle_timeout_seconds", "1");
+    Tune("bridge_keepalive_milliseconds", "100");
+    Tune("bridge_timeout_milliseconds", "1000");
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterIdle");
+    ASSERT_NE(b.relayed, nullptr);
+    b.relayed->idle = b.local->idle = true;
+    // Longer than the idle timeout: the bridge session on the home hears only the keep-alives.
+    PingFor({b.relayed, b.local}, 2500ms);
+    EXPECT_EQ(b.home->Log().find("idle; closed"), std::string::npos) << b.home->Log();
+    b.relayed->Client().SetVariables(gs::Params().SetInt("probe", 7));
+    auto seen = b.local->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserVarsUpdate) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name &&
+               f.params.GetParams("vars").ValueOr(gs::Params()).GetInt("probe").ValueOr(0) == 7;
+    });
+    EXPECT_TRUE(seen) << "the relayed player is still in the room on the home";
+}
+
+TEST_F(ClusterTest, ABridgeNotKeptAliveByItsNodeIsClosedAndItsPlayerIsTold) {
+    Tune("bridge_keepalive_milliseconds", "100");
+    Tune("bridge_timeout_milliseconds", "600");
+    Tune("node_dead_milliseconds", "60000");  // the stopped node is not declared dead meanwhile
+    Bridged b = TwoPlayersInOneRoomAcrossTwoNodes("ClusterLost");
+    ASSERT_NE(b.relayed, nullptr);
+    b.relayed->idle = b.local->idle = true;
+    const pid_t edge = b.edge->process->Pid();
+    ASSERT_EQ(::kill(edge, SIGSTOP), 0);
+    const auto stopped = Clock::now();
+    const bool closed = WaitForLog(*b.home, "was not kept alive by its node; closed", 10s);
+    const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
+    ::kill(edge, SIGCONT);
+    ASSERT_TRUE(closed) << b.home->Log();
+    std::cerr << "the home closed the bridge " << closedAfter.count() << " ms after its node stopped\n";
+    // The player who stays on the home sees the relayed one leave; the relayed one, once its node runs
+    // again, is told the room is gone and stays connected there.
+    auto left = b.local->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserExitRoom) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name;
+    });
+    EXPECT_TRUE(left);
+    auto told = b.relayed->Client().WaitFor([&](const gs::Frame& f) {
+        return f.op == gs::ToWire(gs::ServerOp::UserExitRoom) &&
+               f.params.GetUtfString("un").ValueOr("") == b.relayedAccount.name;
+    });
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(b.relayed->Client().IsConnected());
 }
 
 }  // namespace
