@@ -514,6 +514,12 @@ TEST_F(NetTest, ASessionWithoutASocketIsHandledAsAConnectionIs) {
             EXPECT_TRUE(transport->WaitFor(ServerOp::LoginError)) << "the token is checked as on any login";
             EXPECT_FALSE(transport->Has(ServerOp::LoginOk));
             Server().OnNetwork([&] { session->Abort(); });
+            // The aborted session leaves the count once its close has run on the network thread.
+            const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Server().OnNetwork([&] { return Server().Net().SessionCount(); }) != sessionsBefore &&
+                   std::chrono::steady_clock::now() < gone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             continue;
         }
         ASSERT_TRUE(transport->WaitFor(ServerOp::LoginOk));
