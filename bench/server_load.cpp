@@ -195,13 +195,18 @@ asio::awaitable<std::optional<gs::Frame>> Player::Expect(gs::ServerOp op) {
 }
 
 asio::awaitable<bool> Player::SignIn(tcp::endpoint server, const gs::Params& table) {
-    if (!co_await Connect(server)) {
+    // Each result is taken into a variable before it is tested: GCC 12 miscompiles a co_await inside the
+    // condition of an if here (the frame is resumed in a state it never had: SIGILL).
+    const bool connected = co_await Connect(server);
+    if (!connected) {
         co_return false;
     }
-    if (!co_await AskTable(table)) {
+    const bool seated = co_await AskTable(table);
+    if (!seated) {
         co_return false;
     }
-    co_return co_await JoinTable();
+    const bool joined = co_await JoinTable();
+    co_return joined;
 }
 
 asio::awaitable<bool> Player::Connect(tcp::endpoint server) {
@@ -214,13 +219,15 @@ asio::awaitable<bool> Player::Connect(tcp::endpoint server) {
     gs::Params hello;
     hello.SetUtfString("v", "1").SetUtfString("cl", "server-load 1");
     Send(gs::ClientOp::Handshake, hello);
-    if (!co_await Expect(gs::ServerOp::HandshakeOk)) {
+    const bool shaken = static_cast<bool>(co_await Expect(gs::ServerOp::HandshakeOk));
+    if (!shaken) {
         co_return false;
     }
     gs::Params login;
     login.SetUtfString("zn", "vizuzerad").SetUtfString("un", account_.name).SetUtfString("pw", account_.token);
     Send(gs::ClientOp::Login, login);
-    co_return static_cast<bool>(co_await Expect(gs::ServerOp::LoginOk));
+    const bool loggedIn = static_cast<bool>(co_await Expect(gs::ServerOp::LoginOk));
+    co_return loggedIn;
 }
 
 asio::awaitable<bool> Player::AskTable(const gs::Params& table) {
@@ -733,7 +740,8 @@ int RunGeneratorShare(const fs::path& sharePath, int concurrency, double rate, i
                             if (share[i].table != t || !ok[i]) {
                                 continue;
                             }
-                            if (!co_await players[i]->AskTable(tables[t])) {
+                            const bool asked = co_await players[i]->AskTable(tables[t]);
+                            if (!asked) {
                                 ok[i] = 0;
                                 continue;
                             }

@@ -153,7 +153,8 @@ asio::awaitable<void> LudoZone::VerifyPan(std::shared_ptr<net::User> user, gs::P
     auto job = [id = user->AccountId(), pan, name, now = clock_()](store::Store& s) {
         return store::MarkPanVerified(s, id, pan, name, now).HasValue();
     };
-    if (!co_await store_.Run(std::move(job))) {
+    const bool stored = co_await store_.Run(std::move(job));
+    if (!stored) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
     net::LogInfo("user " + user->Name() + " verified by PAN");
@@ -176,7 +177,8 @@ asio::awaitable<void> LudoZone::AddUpi(std::shared_ptr<net::User> user, gs::Para
     auto job = [id = user->AccountId(), vpa, holder, now = clock_()](store::Store& s) {
         return store::SaveUpi(s, id, vpa, holder, now).HasValue();
     };
-    if (!co_await store_.Run(std::move(job))) {
+    const bool stored = co_await store_.Run(std::move(job));
+    if (!stored) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
     gs::Params answer;
@@ -203,7 +205,8 @@ asio::awaitable<void> LudoZone::AddBank(std::shared_ptr<net::User> user, gs::Par
     auto job = [id = user->AccountId(), number, ifsc, holder, now = clock_()](store::Store& s) {
         return store::SaveBank(s, id, number, ifsc, holder, now).HasValue();
     };
-    if (!co_await store_.Run(std::move(job))) {
+    const bool stored = co_await store_.Run(std::move(job));
+    if (!stored) {
         co_return Refuse(*user, cmd, text::kTryAgain);
     }
     gs::Params answer;
