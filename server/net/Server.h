@@ -50,6 +50,8 @@ class Server {
 
     const NetConfig& Config() const { return config_; }
     asio::io_context& Io() { return io_; }
+    // True on the thread that runs the core's io_context.
+    bool OnCoreThread() const { return io_.get_executor().running_in_this_thread(); }
 
     Zone& AddZone(const std::string& name, std::vector<std::string> groups);
     Zone* FindZone(const std::string& name) const;
@@ -119,6 +121,7 @@ class Server {
     NetConfig config_;
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
+    CoreTurn coreTurn_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // [0]: the core's own io_context
     size_t nextLane_ = 0;
     std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;

@@ -92,8 +92,13 @@ void Session::Send(uint32_t op, const gs::Params& params) { SendEncoded(EncodeSh
 
 void Session::Send(gs::ServerOp op, const gs::Params& params) { Send(gs::ToWire(op), params); }
 
-void Session::SendEncoded(SharedBytes bytes) {
-    if (!bytes) {
+void Session::SendEncoded(const SharedBytes& bytes) {
+    if (!bytes || closing_ || aborted_) {
+        return;
+    }
+    if (server_.OnCoreThread()) {
+        // The usual way: into the lane's batch of this turn, which the lane's thread fans out.
+        lane_.Gather(*this, bytes);
         return;
     }
     bool schedule = false;
@@ -103,17 +108,16 @@ void Session::SendEncoded(SharedBytes bytes) {
         if (closing_ || aborted_) {
             return;
         }
-        queuedBytes_ += bytes.size();
-        if (queuedBytes_ > config_.maxOutboundBytes) {
+        if (unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed) + bytes.size() >
+            config_.maxOutboundBytes) {
             overflow = true;
         } else {
-            queue_.push_back(std::move(bytes));
+            queue_.push_back(bytes);
             schedule = !flushScheduled_ && !waitingWritable_;
             flushScheduled_ = flushScheduled_ || schedule;
         }
     }
     if (overflow) {
-        // The slowest readers are shed here: what one reader lets pile up is bounded by max_outbound_bytes.
         LogWarn("session " + std::to_string(id_) + " (" + remote_ + ") does not read its frames; dropped");
         Abort();
         return;
@@ -123,29 +127,56 @@ void Session::SendEncoded(SharedBytes bytes) {
     }
 }
 
+void Session::QueueOnLane(const SharedBytes& bytes) {
+    if (aborted_) {
+        return;
+    }
+    const size_t unsent = unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed) + bytes.size();
+    if (unsent > config_.maxOutboundBytes) {
+        Shed();
+        return;
+    }
+    sending_.push_back(bytes);
+}
+
+void Session::Shed() {
+    // The slowest readers are shed here: what one reader lets pile up is bounded by max_outbound_bytes.
+    LogWarn("session " + std::to_string(id_) + " (" + remote_ + ") does not read its frames; dropped");
+    Abort();
+    std::vector<SharedBytes>().swap(sending_);  // its backlog goes now, not when the session ends
+    sendingFirst_ = 0;
+    sentOfFirst_ = 0;
+}
+
 void Session::Flush() {
-    bool closingNow = false;
     {
         std::lock_guard lock(outMutex_);
         flushScheduled_ = false;
         if (waitingWritable_) {
             return;  // the socket is full; the wait for it sends everything
         }
-        if (sendingFirst_ == sending_.size()) {
-            sending_.clear();
-            sendingFirst_ = 0;
+        if (!queue_.empty()) {
+            for (SharedBytes& bytes : queue_) {
+                sending_.push_back(std::move(bytes));
+            }
+            queue_.clear();
+            if (queue_.capacity() > kMaxBuffersPerSend) {
+                std::vector<SharedBytes>().swap(queue_);
+            }
         }
-        for (SharedBytes& bytes : queue_) {
-            sending_.push_back(std::move(bytes));
-        }
-        queue_.clear();
-        if (queue_.capacity() > kMaxBuffersPerSend) {
-            std::vector<SharedBytes>().swap(queue_);
-        }
-        closingNow = closing_;
+        closeAfterSending_ = closeAfterSending_ || closeAfterQueue_;
     }
     if (aborted_) {
         return;
+    }
+    if (sendingFirst_ == sending_.size()) {
+        sending_.clear();
+        sendingFirst_ = 0;
+    } else if (sendingFirst_ >= kMaxBuffersPerSend && 2 * sendingFirst_ >= sending_.size()) {
+        // A reader that keeps a backlog while it reads: what is sent leaves the front now and then, so the
+        // queue does not grow by a handle per frame for as long as the backlog lasts.
+        sending_.erase(sending_.begin(), sending_.begin() + static_cast<ptrdiff_t>(sendingFirst_));
+        sendingFirst_ = 0;
     }
     while (sendingFirst_ < sending_.size()) {
         std::array<iovec, kMaxBuffersPerSend> iov;
@@ -184,10 +215,7 @@ void Session::Flush() {
             ++sendingFirst_;
             sentOfFirst_ = 0;
         }
-        {
-            std::lock_guard lock(outMutex_);
-            queuedBytes_ -= static_cast<size_t>(sent);
-        }
+        unsentBytes_.fetch_sub(static_cast<size_t>(sent), std::memory_order_relaxed);
         if (static_cast<size_t>(sent) < asked) {
             WaitWritable();
             return;
@@ -198,7 +226,7 @@ void Session::Flush() {
     if (sending_.capacity() > kMaxBuffersPerSend) {
         std::vector<SharedBytes>().swap(sending_);  // a backlog once does not keep its memory while idle
     }
-    if (closingNow && !shutdownSent_) {
+    if (closeAfterSending_ && !shutdownSent_) {
         // Everything is out: tell the peer we are done; the reader cuts when it answers.
         shutdownSent_ = true;
         asio::error_code ec;
@@ -236,13 +264,21 @@ void Session::Disconnect(const std::string& reason) {
     params.SetUtfString("reason", reason);
     SharedBytes bytes = EncodeShared(gs::ToWire(gs::ServerOp::Disconnect), params);
     bool schedule = false;
-    {
+    if (server_.OnCoreThread()) {
+        // Behind everything gathered for it before; the lane shuts the sending side once it is out.
+        if (bytes) {
+            lane_.Gather(*this, bytes);
+        }
+        lane_.GatherClose(*this);
+        closing_ = true;
+    } else {
         std::lock_guard lock(outMutex_);
         if (bytes) {
-            queuedBytes_ += bytes.size();
+            unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed);
             queue_.push_back(std::move(bytes));
         }
         closing_ = true;
+        closeAfterQueue_ = true;
         // Even with nothing queued a flush runs: it finishes the close.
         schedule = !flushScheduled_ && !waitingWritable_;
         flushScheduled_ = flushScheduled_ || schedule;
