@@ -16,7 +16,7 @@ void DeliveryBatch::Clear() {
 void DeliveryBatch::Append(DeliveryBatch& other) {
     const auto offset = static_cast<uint32_t>(recipients.size());
     for (Frame& frame : other.frames) {
-        frames.push_back(Frame{std::move(frame.bytes), frame.first + offset, frame.count});
+        frames.push_back(Frame{frame.kind, std::move(frame.bytes), frame.first + offset, frame.count});
     }
     recipients.insert(recipients.end(), other.recipients.begin(), other.recipients.end());
     for (auto& session : other.sessions) {
@@ -42,22 +42,31 @@ void CoreTurn::End() {
     ending_.clear();
 }
 
-Lane::Lane(asio::io_context& io, std::chrono::microseconds flushInterval, CoreTurn& coreTurn, bool coreLane)
-    : io_(io), interval_(flushInterval), coreTurn_(coreTurn), coreLane_(coreLane), timer_(io) {}
+Lane::Lane(asio::io_context& io, std::chrono::microseconds flushInterval, CoreTurn& coreTurn, asio::io_context& core)
+    : io_(io),
+      interval_(flushInterval),
+      coreTurn_(coreTurn),
+      coreLane_(&io == &core),
+      core_(core),
+      timer_(io) {}
 
-void Lane::Gather(Session& session, const SharedBytes& bytes) { AddGathered(session, bytes); }
+void Lane::Gather(Session& session, const SharedBytes& bytes) {
+    AddGathered(DeliveryBatch::Kind::Bytes, session, bytes);
+}
 
-void Lane::GatherClose(Session& session) { AddGathered(session, SharedBytes()); }
+void Lane::GatherClose(Session& session) { AddGathered(DeliveryBatch::Kind::Close, session, SharedBytes()); }
 
-void Lane::AddGathered(Session& session, const SharedBytes& bytes) {
+void Lane::GatherResume(Session& session) { AddGathered(DeliveryBatch::Kind::Resume, session, SharedBytes()); }
+
+void Lane::AddGathered(DeliveryBatch::Kind kind, Session& session, const SharedBytes& bytes) {
     if (gathering_.Empty()) {
         coreTurn_.AtEnd(*this);
     }
     auto& frames = gathering_.frames;
     const auto index = static_cast<uint32_t>(gathering_.recipients.size());
     // The readers of one broadcast on this lane share one entry (and one reference to the bytes).
-    if (frames.empty() || frames.back().bytes.data() != bytes.data()) {
-        frames.push_back(DeliveryBatch::Frame{bytes, index, 0});
+    if (frames.empty() || frames.back().kind != kind || frames.back().bytes.data() != bytes.data()) {
+        frames.push_back(DeliveryBatch::Frame{kind, bytes, index, 0});
     }
     ++frames.back().count;
     gathering_.recipients.push_back(&session);
@@ -105,6 +114,45 @@ void Lane::Schedule(std::shared_ptr<Session> session) {
     }
 }
 
+void Lane::GatherRead(Session& session) {
+    reads_.push_back(session.shared_from_this());
+    if (reads_.size() == 1) {
+        // Posted from the lane's own thread, this runs after the reads that are ready in this turn.
+        asio::post(io_, [this] { HandReads(); });
+    }
+}
+
+void Lane::HandReads() {
+    bool post = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (readsInbox_.empty()) {
+            readsInbox_.swap(reads_);
+        } else {
+            for (auto& session : reads_) {
+                readsInbox_.push_back(std::move(session));
+            }
+        }
+        post = !std::exchange(readsPosted_, true);
+    }
+    reads_.clear();
+    if (post) {
+        asio::post(core_, [this] { HandleReads(); });
+    }
+}
+
+void Lane::HandleReads() {
+    {
+        std::lock_guard lock(mutex_);
+        handling_.swap(readsInbox_);
+        readsPosted_ = false;
+    }
+    for (const auto& session : handling_) {
+        session->HandleReadOnCore();
+    }
+    handling_.clear();
+}
+
 void Lane::Turn() {
     {
         std::lock_guard lock(mutex_);
@@ -125,10 +173,16 @@ void Lane::Fan(DeliveryBatch& batch) {
     for (const DeliveryBatch::Frame& frame : batch.frames) {
         for (uint32_t i = frame.first; i < frame.first + frame.count; ++i) {
             Session* session = batch.recipients[i];
-            if (frame.bytes) {
-                session->QueueOnLane(frame.bytes);
-            } else {
-                session->CloseOnLane();
+            switch (frame.kind) {
+                case DeliveryBatch::Kind::Bytes:
+                    session->QueueOnLane(frame.bytes);
+                    break;
+                case DeliveryBatch::Kind::Close:
+                    session->CloseOnLane();
+                    break;
+                case DeliveryBatch::Kind::Resume:
+                    session->ResumeOnLane();
+                    break;
             }
         }
     }

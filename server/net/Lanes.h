@@ -5,7 +5,10 @@
 // lane. Every connection lives on one lane: its socket, its reads and its writes run on that lane's thread
 // only, while what the connection asks for is handled on the network core's thread.
 //
-// Hand-over per turn: what the network core's thread sends during one of its turns is not queued to each
+// Hand-over per turn, both ways. What a lane's connections read during one turn of its thread reaches the
+// network core's thread as one list of sessions with frames (one lock, at most one wake-up); the core handles
+// each session's frames and gathers its "read on" with what it sends. What the network core's thread sends
+// during one of its turns is not queued to each
 // connection there. It is gathered per lane into one batch (an encoded frame and the list of its readers on
 // that lane, no lock, no copy of the bytes); at the end of the turn each lane with something gathered gets
 // its batch in one hand-over (one lock, at most one wake-up of its thread). The lane's thread fans every
@@ -34,9 +37,14 @@ class Session;
 
 // The frames for the connections of one lane, gathered on the network core's thread.
 struct DeliveryBatch {
-    // `bytes` goes to recipients[first, first + count) in that order; empty bytes: each of those closes once
-    // what is queued before is out.
+    enum class Kind : uint8_t {
+        Bytes,  // `bytes` is queued to each recipient
+        Close,  // each recipient shuts its sending side once what is queued before is out
+        Resume  // each recipient's frames have been handled: its reader reads on
+    };
+    // Goes to recipients[first, first + count) in that order.
     struct Frame {
+        Kind kind = Kind::Bytes;
         SharedBytes bytes;
         uint32_t first = 0;
         uint32_t count = 0;
@@ -56,6 +64,7 @@ struct DeliveryBatch {
 // The end of a turn of the network core's thread: the lanes that gathered frames during it hand them over.
 class CoreTurn {
   public:
+    asio::io_context& Core() { return core_; }
     explicit CoreTurn(asio::io_context& core) : core_(core) {}
     CoreTurn(const CoreTurn&) = delete;
     CoreTurn& operator=(const CoreTurn&) = delete;
@@ -74,7 +83,7 @@ class CoreTurn {
 
 class Lane {
   public:
-    Lane(asio::io_context& io, std::chrono::microseconds flushInterval, CoreTurn& coreTurn, bool coreLane);
+    Lane(asio::io_context& io, std::chrono::microseconds flushInterval, CoreTurn& coreTurn, asio::io_context& core);
     Lane(const Lane&) = delete;
     Lane& operator=(const Lane&) = delete;
 
@@ -86,9 +95,16 @@ class Lane {
     void Gather(Session& session, const SharedBytes& bytes);
     // The session closes once what was gathered for it before is out.
     void GatherClose(Session& session);
+    // The session's read has been handled: its reader goes on once the lane has this turn's batch.
+    void GatherResume(Session& session);
     // The end of the core's turn: hands the batch to the lane's thread (or, for the core's own lane, fans
     // it out right here).
     void HandOver();
+
+    // ---- The lane's thread ----
+    // The session has frames for the core's thread (and its reader waits for GatherResume): handed over with
+    // the others of this turn of the lane.
+    void GatherRead(Session& session);
 
     // ---- Any thread ----
     // The session has frames queued from outside the core's thread: its Flush() runs on this lane's thread
@@ -96,7 +112,11 @@ class Lane {
     void Schedule(std::shared_ptr<Session> session);
 
   private:
-    void AddGathered(Session& session, const SharedBytes& bytes);
+    void AddGathered(DeliveryBatch::Kind kind, Session& session, const SharedBytes& bytes);
+    // The lane's thread, at the end of its turn: the sessions read in it go to the core's thread.
+    void HandReads();
+    // The core's thread.
+    void HandleReads();
     // The lane's thread.
     void Turn();
     void Fan(DeliveryBatch& batch);
@@ -116,11 +136,16 @@ class Lane {
     DeliveryBatch inbox_;                        // guarded by mutex_
     std::vector<std::shared_ptr<Session>> due_;  // guarded by mutex_: sessions scheduled from other threads
     bool posted_ = false;                        // guarded by mutex_: a Turn is on its way
+    std::vector<std::shared_ptr<Session>> readsInbox_;  // guarded by mutex_: read, for the core's thread
+    bool readsPosted_ = false;                          // guarded by mutex_: a HandleReads is on its way
+    asio::io_context& core_;
+    std::vector<std::shared_ptr<Session>> handling_;  // the core's thread
     // The lane's thread only.
     DeliveryBatch fanning_;
     std::vector<std::shared_ptr<Session>> taken_;
     std::vector<std::shared_ptr<Session>> dueNow_;  // sessions to flush, each once (Session::dueOnLane_)
     std::vector<std::shared_ptr<Session>> flushing_;
+    std::vector<std::shared_ptr<Session>> reads_;  // read in this turn, for the core's thread
     asio::steady_timer timer_;
     bool timerArmed_ = false;
     Clock::time_point lastFlush_{};

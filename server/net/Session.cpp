@@ -11,6 +11,8 @@
 #include <asio/use_awaitable.hpp>
 #include <cerrno>
 #include <exception>
+#include <optional>
+#include <type_traits>
 
 #include "platform/gameserver/Ops.h"
 #include "server/net/Await.h"
@@ -32,6 +34,13 @@ std::array<uint8_t, 65536>& ReadBuffer() {
 }
 
 }  // namespace
+
+// The completion handler of the reader's wait for the core's thread (asio's handler of a coroutine that awaits
+// an operation without results); kept here until the lane resumes the reader.
+struct Session::ReadResume {
+    using Handler = asio::detail::awaitable_handler<asio::any_io_executor>;
+    std::optional<Handler> handler;
+};
 
 SharedBytes EncodeShared(uint32_t op, const gs::Params& params) {
     // Encoded into a buffer of the thread that is reused, then copied once into the shared bytes.
@@ -68,6 +77,25 @@ Session::Session(asio::ip::tcp::socket socket, Server& server, uint64_t id, Lane
 }
 
 Session::~Session() = default;
+
+void Session::ResumeOnLane() {
+    if (resume_ && resume_->handler) {
+        auto handler = std::move(*resume_->handler);
+        resume_->handler.reset();
+        asio::post(std::move(handler));  // on this lane's thread, after the batch
+    }
+}
+
+void Session::HandleReadOnCore() {
+    try {
+        HandleSyncFrames(0);
+        FinishFrames();
+    } catch (const std::exception& e) {
+        LogError("session " + std::to_string(id_) + ": " + e.what());
+        Abort();
+    }
+    lane_.GatherResume(*this);
+}
 
 void Session::Start() {
     auto self = shared_from_this();
@@ -309,6 +337,11 @@ void Session::Abort() {
 void Session::CloseStopped() {
     aborted_ = true;
     CloseSocket();
+    // A reader still waiting for the core's thread holds the session: the wait goes (its coroutine is
+    // destroyed with the lane's io_context).
+    if (resume_) {
+        resume_->handler.reset();
+    }
 }
 
 void Session::CloseSocket() {
@@ -443,19 +476,16 @@ asio::awaitable<void> Session::ReadLoop() {
                 co_await HandleFrames();
             } else if (std::none_of(frames_.begin(), frames_.end(),
                                     [&](const gs::Frame& f) { return server_.IsAsync(*this, f); })) {
-                // The usual batch, handled without a coroutine of its own: one post there, one back.
+                // The usual batch, handled without a coroutine of its own: it goes to the core's thread with
+                // the other reads of this turn of the lane, and the reader goes on with the core's next batch.
+                if (!resume_) {
+                    resume_ = std::make_unique<ReadResume>();
+                }
                 co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
                     [this](auto resume) {
-                        asio::post(server_.Io(), [this, resume = std::move(resume)]() mutable {
-                            try {
-                                HandleSyncFrames(0);
-                                FinishFrames();
-                            } catch (const std::exception& e) {
-                                LogError("session " + std::to_string(id_) + ": " + e.what());
-                                Abort();
-                            }
-                            asio::post(std::move(resume));  // back on the lane's thread
-                        });
+                        static_assert(std::is_same_v<decltype(resume), ReadResume::Handler>);
+                        resume_->handler.emplace(std::move(resume));
+                        lane_.GatherRead(*this);
                     },
                     asio::use_awaitable);
             } else {

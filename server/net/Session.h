@@ -94,6 +94,10 @@ class Session : public std::enable_shared_from_this<Session> {
     void CloseOnLane() { closeAfterSending_ = true; }
     // Drops a reader that lets too much pile up.
     void Shed();
+    // The core's thread has handled the frames of the last read: the reader goes on.
+    void ResumeOnLane();
+    // ---- The core's thread: handles the frames of the last read, then gathers the reader's resumption ----
+    void HandleReadOnCore();
 
     asio::awaitable<void> ReadLoop();
     // On the lane's thread: cuts the buffered bytes into `frames_` with the length the core's thread set.
@@ -124,6 +128,9 @@ class Session : public std::enable_shared_from_this<Session> {
     gs::FrameReader reader_;
     std::vector<gs::Frame> frames_;
     bool malformed_ = false;
+    // Where the reader waits while the core's thread handles its frames (made on the first such wait).
+    struct ReadResume;
+    std::unique_ptr<ReadResume> resume_;
     // The largest frame body the reader takes: set on the core's thread when the user changes, applied by the
     // lane's thread before it cuts the next frames.
     std::atomic<uint32_t> maxFrameLength_;
