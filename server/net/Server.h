@@ -6,9 +6,9 @@
 // store) runs elsewhere and comes back as completions on this thread.
 //
 // The connections themselves (their sockets, the cutting of frames, the sends) spread over lanes: the core's
-// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What a
-// connection reads reaches the core's thread as a batch of frames; what the core sends to it is queued to its
-// lane, which writes it in the lane's next turn.
+// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What the
+// connections of a lane read in one turn of its thread reaches the core's thread as one list; what the core
+// sends in one of its turns reaches each lane as one batch, which the lane fans out and writes.
 //
 //     asio::io_context io;
 //     net::ConnectionThreads threads(3);
