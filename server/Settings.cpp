@@ -234,6 +234,8 @@ void ReadAll(const Reader& root, Settings& s) {
     publish.Integer("max_message_params_bytes", s.maxMessageParamsBytes, 16, 1048576);
     publish.Number("bytes_per_second", s.publishBytesPerSecond, 1, 1e9);
     publish.Number("burst_bytes", s.publishBurstBytes, 1, 1e9);
+    publish.Number("messages_per_second", s.publishMessagesPerSecond, 0.01, 1e6);
+    publish.Number("message_burst", s.publishMessageBurst, 1, 1e6);
 
     Reader login = root.Sub("login");
     login.Text("marker_key", s.markerKey);

@@ -75,6 +75,8 @@ struct Settings {
     size_t maxMessageParamsBytes = 32768;
     double publishBytesPerSecond = 16384;
     double publishBurstBytes = 65536;
+    double publishMessagesPerSecond = 2;
+    double publishMessageBurst = 6;
 
     // [login]
     std::string markerKey = "mk";

@@ -662,6 +662,12 @@ constexpr Row kRows[] = {
     // ("Your session has expired. Please sign in again." is above, with the server's texts.)
     {"You signed in on another device.", "आपने किसी दूसरे डिवाइस पर साइन इन किया है।"},
     {"Login failed.", "लॉगिन विफल रहा।"},
+
+    // A game the player still has a seat in (the app closed or the connection dropped while it ran).
+    {"Game in progress", "खेल जारी है"},
+    {"Your game is still on. Go back to your table?", "आपका खेल अभी जारी है। अपनी टेबल पर वापस जाएँ?"},
+    {"Rejoin", "फिर से जुड़ें"},
+    {"Not now", "अभी नहीं"},
 };
 
 }  // namespace

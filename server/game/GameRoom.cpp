@@ -180,7 +180,9 @@ void GameRoom::SaveReplay(ReplayJob job) {
     service_.Store().Post([job = std::move(job), now](store::Store& s) {
         auto saved = store::SaveReplay(s, job.gameId, job.mode, 1, job.record, job.accountIds, now);
         if (!saved) net::LogError("the replay of game " + job.gameId + " was not saved: " + saved.Error().message);
-        if (saved) net::LogInfo("the replay of game " + job.gameId + " is kept (" + std::to_string(job.record.size()) + " bytes)");
+        if (saved)
+            net::LogInfo("the replay of game " + job.gameId + " is kept (" + std::to_string(job.record.size()) +
+                         " bytes)");
     });
 }
 

@@ -136,6 +136,14 @@ GameRoom* GameService::FindRoom(const std::string& name) const {
     return it == rooms_.end() ? nullptr : it->second;
 }
 
+std::optional<GameService::SeatInPlay> GameService::SeatInPlayOf(const std::string& name) const {
+    for (const auto& [roomName, room] : rooms_) {
+        Table& table = room->GetTable();
+        if (table.HoldsSeatInPlay(name)) return SeatInPlay{roomName, table.config().isContest};
+    }
+    return std::nullopt;
+}
+
 void GameService::RoomCreated(GameRoom& room) { rooms_[room.Name()] = &room; }
 
 void GameService::RoomGone(GameRoom& room) {

@@ -13,6 +13,7 @@
 #include <asio/awaitable.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -72,6 +73,13 @@ class GameService {
     // The table a room of this configuration holds.
     TableConfig ConfigFor(const std::string& roomName, const gs::Params& roomConfig) const;
     GameRoom* FindRoom(const std::string& name) const;
+    // The room of a running game where the player still holds a seat (the app closed or the connection
+    // dropped while it played), if any.
+    struct SeatInPlay {
+        std::string room;
+        bool contest = false;
+    };
+    std::optional<SeatInPlay> SeatInPlayOf(const std::string& name) const;
 
     // Called by the rooms.
     void RoomCreated(GameRoom& room);

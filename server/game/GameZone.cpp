@@ -12,7 +12,17 @@ asio::awaitable<void> GameZone::OnRequest(std::shared_ptr<net::User> user, std::
     if (service_->Handles(cmd)) {
         co_await service_->OnRequest(std::move(user), std::move(cmd), std::move(params));
     } else {
-        co_await inner_->OnRequest(std::move(user), std::move(cmd), std::move(params));
+        const bool userDetails = cmd == "ud";
+        co_await inner_->OnRequest(user, std::move(cmd), std::move(params));
+        // The lobby asks for the user's details whenever it opens: a player whose app closed (or whose
+        // connection dropped for good) in the middle of a game learns there that the seat is still theirs.
+        if (userDetails && user->IsOnline()) {
+            if (auto seat = service_->SeatInPlayOf(user->Name())) {
+                gs::Params answer;
+                answer.SetUtfString("room", seat->room).SetBool("contest", seat->contest);
+                service_->Answer(*user, "gip", answer);
+            }
+        }
     }
 }
 

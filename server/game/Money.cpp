@@ -96,8 +96,8 @@ int RefundInterruptedGames(store::Store& store, int64_t now) {
         }
         if (total != pot) {
             // Not the shape of fees waiting for a result: left for the operator rather than guessed at.
-            net::LogError("game " + gameId + " holds " + std::to_string(pot) + " paise in the pot but its fees sum to " +
-                          std::to_string(total) + "; not refunded");
+            net::LogError("game " + gameId + " holds " + std::to_string(pot) +
+                          " paise in the pot but its fees sum to " + std::to_string(total) + "; not refunded");
             continue;
         }
         store::Transaction txn(store.Db());

@@ -48,6 +48,12 @@ int Table::SlotOf(const std::string& name) const {
     return -1;
 }
 
+bool Table::HoldsSeatInPlay(const std::string& name) const {
+    if (phase_ != TablePhase::kStarting && phase_ != TablePhase::kPlaying) return false;
+    const int slot = SlotOf(name);
+    return slot >= 0 && seats_[slot]->kind == Seat::Kind::kHuman && !seats_[slot]->gone;
+}
+
 bool Table::IsBot(int slot) const { return slot >= 0 && slot < kSlots && seats_[slot]->kind == Seat::Kind::kBot; }
 
 bool Table::IsShown(int slot) const {
@@ -298,9 +304,9 @@ void Table::EndWait(Clock::time_point now) {
     for (const auto& seat : seats_) {
         if (seat->kind == Seat::Kind::kHuman) people.push_back(seat->nick);
     }
-    const std::vector<std::string> botNames =
-        DistinctBotNames(settings_.botNames, static_cast<size_t>(std::max(bots, 0)),
-                         botRandom_.Below(static_cast<uint32_t>(std::max<size_t>(settings_.botNames.size(), 1))), people);
+    const std::vector<std::string> botNames = DistinctBotNames(
+        settings_.botNames, static_cast<size_t>(std::max(bots, 0)),
+        botRandom_.Below(static_cast<uint32_t>(std::max<size_t>(settings_.botNames.size(), 1))), people);
     for (int slot : slotOrder_) {
         Seat& seat = *seats_[slot];
         if (seat.kind != Seat::Kind::kEmpty || botNumber >= bots) continue;
@@ -441,7 +447,8 @@ void Table::BeginGame(Clock::time_point now) {
     if (committed_) {
         // The seeds are fixed now, before the first die (ninja games deal theirs right here).
         std::array<std::string, kSlots> clientSeeds;
-        for (int s = 0; s < kSlots; ++s) clientSeeds[s] = seats_[s]->kind == Seat::Kind::kHuman ? seats_[s]->clientSeed : "";
+        for (int s = 0; s < kSlots; ++s)
+            clientSeeds[s] = seats_[s]->kind == Seat::Kind::kHuman ? seats_[s]->clientSeed : "";
         committed_->Fix(setup.seated, clientSeeds);
     }
     ludo::rules::Events events;

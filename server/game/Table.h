@@ -73,6 +73,9 @@ class Table {
     const ludo::rules::Game* game() const { return game_ ? &*game_ : nullptr; }
     // The slot of a seated player (waiting, playing or away), -1 when none.
     int SlotOf(const std::string& name) const;
+    // True while the game runs and `name` still holds a seat in it (connected or not): a player who comes
+    // back may take that seat again.
+    bool HoldsSeatInPlay(const std::string& name) const;
     bool IsBot(int slot) const;
     // People with a seat (arrived and shown), and seats free for more.
     int HumanCount() const;

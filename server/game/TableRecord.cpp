@@ -29,22 +29,22 @@ Json EventJson(const ludo::rules::Event& event, int rollNumber) {
     if (const auto* e = std::get_if<TokenMoved>(&event))
         return Json{{"e", "move"}, {"s", e->slot}, {"t", e->token}, {"from", e->from}, {"to", e->to}};
     if (const auto* e = std::get_if<TokenCaptured>(&event))
-        return Json{{"e", "capture"}, {"s", e->slot}, {"t", e->token}, {"from", e->from}, {"to", e->to}, {"by", e->bySlot}};
+        return Json{{"e", "capture"},  {"s", e->slot}, {"t", e->token},
+                    {"from", e->from}, {"to", e->to},  {"by", e->bySlot}};
     if (const auto* e = std::get_if<TokenHome>(&event)) return Json{{"e", "home"}, {"s", e->slot}, {"t", e->token}};
     if (const auto* e = std::get_if<PointsChanged>(&event))
         return Json{{"e", "points"}, {"s", e->slot}, {"total", e->total}};
     if (const auto* e = std::get_if<TurnMissed>(&event)) return Json{{"e", "miss"}, {"s", e->slot}, {"c", e->misses}};
     if (const auto* e = std::get_if<PlayerRemoved>(&event)) return Json{{"e", "remove"}, {"s", e->slot}};
-    if (const auto* e = std::get_if<PlayerFinished>(&event)) return Json{{"e", "finish"}, {"s", e->slot}, {"place", e->place}};
+    if (const auto* e = std::get_if<PlayerFinished>(&event))
+        return Json{{"e", "finish"}, {"s", e->slot}, {"place", e->place}};
     if (std::holds_alternative<GameOver>(event)) return Json{{"e", "over"}};
     return Json();  // a turn's end is told by what follows
 }
 
 }  // namespace
 
-void Table::RecordStart() {
-    recorded_.clear();
-}
+void Table::RecordStart() { recorded_.clear(); }
 
 void Table::Record(const ludo::rules::Events& events, int rollNumber) {
     for (const auto& event : events) {
@@ -72,7 +72,8 @@ void Table::SaveRecord() {
         if (!game_->IsSeated(s)) continue;
         const Seat& seat = *seats_[s];
         const bool bot = seat.kind == Seat::Kind::kBot;
-        seats.push_back(Json{{"slot", s}, {"name", seat.name}, {"nick", seat.nick}, {"avatar", seat.avatar}, {"bot", bot}});
+        seats.push_back(
+            Json{{"slot", s}, {"name", seat.name}, {"nick", seat.nick}, {"avatar", seat.avatar}, {"bot", bot}});
         if (!bot && seat.accountId != 0) job.accountIds.push_back(seat.accountId);
     }
     record["seats"] = std::move(seats);

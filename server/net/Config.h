@@ -31,6 +31,10 @@ struct NetConfig {
     size_t maxMessageParamsBytes = 32768;
     double publishBytesPerSecond = 16384;
     double publishBurstBytes = 65536;
+    // Public messages (table chat, emoji) one user may send, however small: a budget per second with its
+    // burst, so that nobody can fill the screens of a table with bubbles.
+    double publishMessagesPerSecond = 2;
+    double publishMessageBurst = 6;
     // Largest frame body of a connection not signed in to an account (anonymous sessions included).
     uint32_t maxFrameBeforeLogin = 16384;
     // A frame must arrive whole within this time after its first byte.

@@ -54,6 +54,7 @@ class User {
     Zone* zone_ = nullptr;
     bool online_ = true;
     PublishBudget published_;  // variables and public messages this user sent to others
+    PublishBudget messages_;   // public messages this user sent, counted one each
 };
 
 // A user inside one room: the user and whether it plays (false: spectates).

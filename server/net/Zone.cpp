@@ -493,8 +493,13 @@ void Zone::PublicMessage(User& user, const gs::Params& params) {
         user.session_->SendError(op, refusal);
         return;
     }
+    const Clock::time_point now = Clock::now();
+    if (!user.messages_.Spend(1, config.publishMessagesPerSecond, config.publishMessageBurst, now)) {
+        user.session_->SendError(op, "Too many messages");
+        return;
+    }
     if (!user.published_.Spend(text->size() + gs::EncodedSize(extra), config.publishBytesPerSecond,
-                               config.publishBurstBytes, Clock::now())) {
+                               config.publishBurstBytes, now)) {
         user.session_->SendError(op, "Publish budget exceeded");
         return;
     }

@@ -40,6 +40,8 @@ net::NetConfig NetConfigOf(const Settings& s) {
     c.maxMessageParamsBytes = s.maxMessageParamsBytes;
     c.publishBytesPerSecond = s.publishBytesPerSecond;
     c.publishBurstBytes = s.publishBurstBytes;
+    c.publishMessagesPerSecond = s.publishMessagesPerSecond;
+    c.publishMessageBurst = s.publishMessageBurst;
     c.maxFrameBeforeLogin = std::min(s.maxFrameBeforeLogin, s.maxFrame);
     c.frameTimeoutSeconds = s.frameTimeoutSeconds;
     c.maxConnectionsPerAddress = s.maxConnectionsPerAddress;

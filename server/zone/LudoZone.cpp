@@ -154,8 +154,9 @@ asio::awaitable<void> LudoZone::OnRequest(std::shared_ptr<net::User> user, std::
         co_await SignOut(user, std::move(params));
     } else if (cmd == "ud") {
         co_await UserDetails(user);
-    } else if (cmd == "p") {
-        // The lobby's keep-alive: receiving it is all it is for (it resets the idle time); no answer.
+    } else if (cmd == "p" || cmd == "ping") {
+        // The lobby's keep-alive, and the game scene's, which a scene sends to the zone until it has
+        // joined its room: receiving it is all it is for (it resets the idle time); no answer.
     } else if (cmd == "getUserTransaction") {
         co_await Transactions(user);
     } else if (cmd == "ltc") {

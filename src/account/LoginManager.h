@@ -177,6 +177,11 @@ class LoginManager : public engine::Component {
 
     RestartableRoutine connection_;
     RestartableRoutine resendWait_;
+    // The number the last code was asked for, and the one the server last sent a code to: a player
+    // who goes back from the code panel and sends the same number again before another code may be
+    // asked for returns to the code panel (the code sent is still the one to enter).
+    std::string otpAskedFor_;
+    std::string otpSentTo_;
     // What the enabled screen bound and subscribed; a copy starts with nothing bound.
     struct Bindings {
         struct Click {

@@ -45,6 +45,12 @@ void LoginManager::SendPhoneOtp() {
             break;
     }
     if (termsAndConditionToggle && !termsAndConditionToggle->isOn()) return Warn("Confirm terms and condition!");
+    const bool cameBack = phoneNumberPanel && phoneNumberPanel->activeSelf();
+    if (cameBack && phone == otpSentTo_ && resendWait_.running()) {
+        phoneNumberPanel->SetActive(false);
+        if (otpPanel) otpPanel->SetActive(true);
+        return;
+    }
     Busy();
     SenPhoneReqest();
 }
@@ -127,7 +133,8 @@ void LoginManager::AddMarker(gs::Params& params) const {
 
 void LoginManager::SenPhoneReqest() {
     gs::Params params;
-    params.SetUtfString("ph", TextOf(phoneNumberText));
+    otpAskedFor_ = TextOf(phoneNumberText);
+    params.SetUtfString("ph", otpAskedFor_);
     AddDeviceKeys(params);
     AddMarker(params);
     SendThroughZoneLogin("otp", params, deviceId, "", kLoginProcess);

@@ -52,6 +52,7 @@ void LoginManager::HandleSendPhoneOtp(const gs::Params& params) {
         return;
     }
     Warn("Otp sent to your phone number.");
+    otpSentTo_ = otpAskedFor_;
     SetButtonUsable(resendButton, false);
     if (phoneNumberPanel) phoneNumberPanel->SetActive(false);
     if (otpPanel) otpPanel->SetActive(true);

@@ -18,6 +18,7 @@
 #include "services/GameAssetBundle.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
+#include "services/localization/Localization.h"
 #include "ui/panels/Panel.h"
 #include "util/CommonHost.h"
 #include "util/FormattedString.h"
@@ -31,6 +32,7 @@ constexpr const char* kAdminTables = "atd";
 constexpr const char* kPing = "p";
 constexpr const char* kSignOut = "lo";
 constexpr const char* kTransactions = "getUserTransaction";
+constexpr const char* kGameInProgress = "gip";
 constexpr const char* kReconnectProcess = "reconnect";
 constexpr const char* kHidden = "HIDDEN";
 
@@ -88,8 +90,8 @@ void LobbyManager::OnEnable() {
         [this](const std::string& cmd, const gs::Params& params, const gs::RoomPtr& room) {
             OnExtensionResponseRecieved(cmd, params, room);
         });
-    lostListener_ = ServerLink::ConnectionToServerLost.AddListener(
-        [this](const std::string& reason) { OnConnectionLost(reason); });
+    lostListener_ =
+        ServerLink::ConnectionToServerLost.AddListener([this](const std::string& reason) { OnConnectionLost(reason); });
     SendUserDetailRequest();
     pingRoutine_ = StartCoroutine(PingRoutine());
     // At the bottom of the back-key stack: only when no page, panel or popup is open over the home
@@ -162,7 +164,28 @@ void LobbyManager::OnExtensionResponseRecieved(const std::string& cmd, const gs:
         HandleAdminTableDetail(params);
     } else if (cmd == kTransactions) {
         HandleTransaction(params);
+    } else if (cmd == kGameInProgress) {
+        HandleGameInProgress(params);
     }
+}
+
+// The server says the player still holds a seat in a running game (after the user details, when the app
+// was closed or the connection lost while it played): offered once per game, since the turns go on
+// without the player.
+void LobbyManager::HandleGameInProgress(const gs::Params& params) {
+    const std::string room = params.GetUtfString("room").ValueOr("");
+    if (room.empty() || room == declinedGameRoom) return;
+    const bool contest = params.GetBool("contest").ValueOr(false);
+    Popup::Show(
+        "Game in progress", Localization::GetString("Your game is still on. Go back to your table?"),
+        Localization::GetString("Rejoin"),
+        [room, contest] {
+            GameStats::roomToJoin = room;
+            UserStats::stopwatch.Restart();
+            engine::Log::Info("rejoining the game in room " + room);
+            engine::Engine::Current()->LoadSceneAsync(contest ? "Tournament" : "Ludo");
+        },
+        Localization::GetString("Not now"), [room] { declinedGameRoom = room; });
 }
 
 void LobbyManager::HandleUserDetail(const gs::Params& params) {

@@ -87,6 +87,9 @@ class LobbyManager : public engine::Component {
     void HandleUserDetail(const gs::Params& params);
     void HandleAdminTableDetail(const gs::Params& params);
     void HandleTransaction(const gs::Params& params);
+    void HandleGameInProgress(const gs::Params& params);
+    // The running game the player chose not to go back to (asked once per game).
+    static inline std::string declinedGameRoom;
     // Fills the text views from UserStats::userDetail.
     void PopulateUserData();
 

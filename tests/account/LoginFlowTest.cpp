@@ -228,6 +228,38 @@ TEST_F(PhoneSignInTest, TheResendWaitRestartsOnASecondOtpAnswer) {
     EXPECT_TRUE(WaitForRequests("otp", 3));
 }
 
+// Back from the code panel to correct nothing, then "Send OTP" again within the minute: the code
+// already sent is the one to enter, so the panel comes back without a request the server would
+// refuse as too soon. Another number, or the same one after the minute, asks again.
+TEST_F(PhoneSignInTest, SendingTheSameNumberAgainWithinTheWaitReturnsToTheCodePanel) {
+    OpenLogin();
+    SendNumber();
+    ASSERT_TRUE(Visible("otpPanel"));
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Advance(kFrame);
+    ASSERT_TRUE(Visible("phoneNumberPanel"));
+    ASSERT_FALSE(Visible("otpPanel"));
+
+    Tap("sendPhoneOtpButton");
+    EXPECT_TRUE(Visible("otpPanel"));
+    EXPECT_FALSE(Visible("phoneNumberPanel"));
+    EXPECT_FALSE(Popup::IsShowing());
+    EXPECT_FALSE(Busy());
+    engine.Advance(1);
+    EXPECT_EQ(Requests("otp").size(), 1u);
+
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Advance(kFrame);
+    ASSERT_TRUE(Visible("phoneNumberPanel"));
+    SendNumber("9876543211");
+    EXPECT_EQ(Requests("otp")[1].GetUtfString("ph").ValueOr(""), "9876543211");
+
+    engine.input().QueueKey(engine::KeyCode::Escape);
+    engine.Advance(LoginManager::kResendSeconds + 1);
+    ASSERT_TRUE(Visible("phoneNumberPanel"));
+    SendNumber("9876543211");
+}
+
 TEST_F(PhoneSignInTest, ARefusedOtpShowsTheMessageAndOkOpensItsLink) {
     OpenLogin();
     Type("phoneNumberText", "9876543210");

@@ -369,6 +369,48 @@ TEST_F(GameEndToEndTest, AClientWhoseConnectionIsCutComesBackToItsSeatWithTheSer
     for (auto& p : players) EXPECT_EQ(p->Quit(), 0);
 }
 
+// The app is killed in the middle of a game (the system closed it, the battery died): started again, its
+// lobby offers the game that still holds the seat, and the player goes back to it and plays on.
+TEST_F(GameEndToEndTest, AnAppKilledMidGameIsOfferedItsSeatInTheLobbyAndPlaysOn) {
+    players.push_back(
+        std::make_unique<SeatPlayer>(LUDO_CLIENT_PATH, dir.File("killed"), accounts[0], rooms[0], server.endpoint()));
+    std::string error;
+    ASSERT_TRUE(players[0]->Start(&error)) << error;
+    ASSERT_TRUE(players[0]->WaitJoined(30));
+    const auto first = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (players[0]->turnsPlayed() < 2 && std::chrono::steady_clock::now() < first) {
+        players[0]->client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.1}});
+        players[0]->PlayOneTurn(reporter);
+    }
+    ASSERT_GE(players[0]->turnsPlayed(), 2);
+    players[0]->client().Kill();
+
+    auto again =
+        std::make_unique<SeatPlayer>(LUDO_CLIENT_PATH, dir.File("killed"), accounts[0], rooms[0], server.endpoint());
+    again->scene = "Lobby";
+    ASSERT_TRUE(again->Start(&error)) << error;
+    SeatPlayer& back = *again;
+    players.push_back(std::move(again));
+    const Json offer = back.client().WaitFor({{"label", "Rejoin"}}, 30);
+    ASSERT_TRUE(offer.value("ok", false)) << offer.dump();
+    EXPECT_EQ(back.client()
+                  .Command("wait", {{"target", "Popup/msgText"},
+                                    {"text", "Your game is still on. Go back to your table?"},
+                                    {"timeout", 2}})
+                  .value("ok", false),
+              true);
+    ASSERT_TRUE(back.client().TapWhenReady({{"label", "Rejoin"}}).value("ok", false));
+    ASSERT_TRUE(back.client().WaitScene("Ludo", 20).value("ok", false));
+    const auto second = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (back.turnsPlayed() < 2 && std::chrono::steady_clock::now() < second) {
+        back.client().Send({{"cmd", "wait"}, {"target", "winPopup"}, {"timeout", 0.1}});
+        back.PlayOneTurn(reporter);
+    }
+    EXPECT_GE(back.turnsPlayed(), 2) << "the player rolls and moves again at the seat it came back to";
+    EXPECT_EQ(back.Text(back.SeatPath(0, "usernameText")), "Asha");
+    EXPECT_EQ(back.Quit(), 0);
+}
+
 TEST_F(GameEndToEndTest, ALonePlayerIsJoinedByABotAndPlaysAgainstIt) {
     // Only the first player sits down; the other seat is the server's to fill when the wait ends.
     players.push_back(

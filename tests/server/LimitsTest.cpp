@@ -179,6 +179,46 @@ TEST_F(PublishBudgetTest, APublisherOverItsBytesPerSecondIsRefusedWhileItsReader
     EXPECT_TRUE(reader.WaitFor(ServerOp::UserVarsUpdate));
 }
 
+class MessageBudgetTest : public PublishLimitsTest {
+  protected:
+    void Customize(Settings& settings) override {
+        settings.publishMessagesPerSecond = 2;
+        settings.publishMessageBurst = 3;
+    }
+};
+
+// A player who taps the chat as fast as a script can: tiny messages, far under the byte budget, but
+// the table hears only the burst and the rate; the others stay served and the sender is told.
+TEST_F(MessageBudgetTest, AChatFlooderIsHeardOnlyAtTheMessageRate) {
+    const int32_t room = MakeRoom("limits-m");
+    TestClient flooder = ConnectAccount(SignUp("9310000021"));
+    TestClient reader = ConnectAccount(SignUp("9310000022"));
+    Join(flooder, "limits-m");
+    Join(reader, "limits-m");
+    ASSERT_TRUE(reader.Sync());
+    reader.TakeKept();
+
+    gs::Params message;
+    message.SetInt("r", room).SetUtfString("m", "{\"msgType\":2,\"msgNumber\":3,\"message\":\"\"}");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) flooder.Send(ClientOp::PublicMessage, message);
+    EXPECT_EQ(NextError(flooder, ClientOp::PublicMessage), "Too many messages");
+    ASSERT_TRUE(Pings(flooder, 1));
+    ASSERT_TRUE(reader.Sync());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    size_t heard = 0;
+    for (const gs::Frame& f : reader.TakeKept()) heard += f.op == gs::ToWire(ServerOp::PublicMessage);
+    EXPECT_GE(heard, 3u) << "the burst went through";
+    EXPECT_LE(static_cast<double>(heard), 3 + 2 * seconds);
+    EXPECT_TRUE(reader.IsConnected());
+    EXPECT_TRUE(flooder.IsConnected()) << "refused, not dropped";
+
+    // Half a second later the budget holds one message again.
+    std::this_thread::sleep_for(600ms);
+    flooder.Send(ClientOp::PublicMessage, message);
+    EXPECT_TRUE(reader.WaitFor(ServerOp::PublicMessage));
+}
+
 class FrameLimitsTest : public ServerFixture {
   protected:
     void Customize(Settings& settings) override {

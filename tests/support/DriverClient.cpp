@@ -196,6 +196,15 @@ void DriverClient::CloseInput() {
     toChild_ = -1;
 }
 
+void DriverClient::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    CloseInput();
+}
+
 int DriverClient::WaitExit(double timeoutSeconds) {
     if (pid_ <= 0) return -1;
     const auto deadline =

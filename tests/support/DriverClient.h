@@ -99,6 +99,9 @@ class DriverClient {
     int Quit();
     // Closes the child's standard input (the end of the requests).
     void CloseInput();
+    // Ends the child at once with SIGKILL, as the system ends an app it closes: nothing of the app
+    // runs any more (no quit callbacks, no goodbye to the server).
+    void Kill();
     // Waits for the child to end and returns its exit status; -1 when it was killed by a signal
     // or did not end within `timeoutSeconds` (it is then killed).
     int WaitExit(double timeoutSeconds = 30);

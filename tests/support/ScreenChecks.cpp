@@ -93,6 +93,7 @@ std::vector<std::string> Overlaps(const Json& objects) {
     struct Element {
         Box box;
         std::size_t order;
+        bool control = false;
     };
     std::vector<Element> elements;
     std::vector<Element> covers;
@@ -109,7 +110,7 @@ std::vector<std::string> Overlaps(const Json& objects) {
         const Json& colour = o.value("color", Json::array());
         const bool opaque = colour.size() == 4 && colour[3].get<double>() >= 0.5;
         if (image && opaque && !control && !insideControl) covers.push_back({box, i});
-        if ((control || text) && !insideControl) elements.push_back({box, i});
+        if ((control || text) && !insideControl) elements.push_back({box, i, control});
     }
     // What lies wholly under a picture drawn later (a card over a list, a veil under a popup) is
     // covered on purpose and not looked at.
@@ -126,7 +127,11 @@ std::vector<std::string> Overlaps(const Json& objects) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const Box& a = shown[i].box;
             const Box& b = shown[j].box;
-            if (Parent(a.path) == Parent(b.path) || Within(a.path, b.path) || Within(b.path, a.path)) continue;
+            // Texts of one group are laid out together; two controls side by side are looked at even
+            // then, since a finger on the overlap could not tell which it taps.
+            const bool bothControls = shown[i].control && shown[j].control;
+            if ((Parent(a.path) == Parent(b.path) && !bothControls) || Within(a.path, b.path) || Within(b.path, a.path))
+                continue;
             const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
             const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
             if (w <= 2 || h <= 2 || Allowed(a.path, b.path)) continue;

@@ -23,7 +23,7 @@ std::vector<std::string> EnglishLeft(const drivertest::Json& objects,
 
 // Pairs of visible controls or texts of different groups whose rectangles overlap where nothing
 // means them to. A label inside a control belongs to the control; objects with the same parent
-// are one group; what lies wholly under a plain picture drawn later (a card over a list, a veil
+// are one group, except that two controls are never meant to overlap; what lies wholly under a plain picture drawn later (a card over a list, a veil
 // under a popup, a page's background) is covered on purpose and not looked at. The overlaps that
 // are meant to be are listed in the implementation, each with its reason.
 std::vector<std::string> Overlaps(const drivertest::Json& objects);

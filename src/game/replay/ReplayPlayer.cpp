@@ -4,6 +4,7 @@
 #include "core/ServerLink.h"
 #include "game/board/BoardSupport.h"
 #include "game/board/Player.h"
+#include "game/board/PlayerProfile.h"
 #include "game/session/DiceCheck.h"
 #include "game/session/GameRecords.h"
 #include "game/session/SessionSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "services/LoadingIndicator.h"
 #include "services/Popup.h"
@@ -118,6 +120,7 @@ bool ReplayPlayer::Load(const std::string& recordText) {
         p->SetUsername(s.name);
         p->SetNickName(s.nick.empty() ? s.name : s.nick);
         p->SetAvatar(s.avatar);
+        p->EnableToken();
     }
     if (titleText) titleText->SetText(Localization::GetString("Replay"));
     shown_ = 0;
@@ -130,6 +133,11 @@ bool ReplayPlayer::Load(const std::string& recordText) {
 int ReplayPlayer::BoardSeatOf(int slot) const { return ludo::board::SeatForViewer(slot, viewerSlot_); }
 
 void ReplayPlayer::SetPaused(bool paused) {
+    // "Play" at the end plays the game again from its start.
+    if (!paused && record_ && shown_ >= record_->steps().size()) {
+        shown_ = 0;
+        ShowState();
+    }
     paused_ = paused;
     elapsed_ = 0;
     if (playButtonText) playButtonText->SetText(Localization::GetString(paused_ ? "Play" : "Pause"));
@@ -177,6 +185,7 @@ void ReplayPlayer::Update() {
     elapsed_ = 0;
     ++shown_;
     ShowState();
+    if (shown_ == record_->steps().size()) SetPaused(true);
 }
 
 void ReplayPlayer::ShowState() {
@@ -200,6 +209,13 @@ void ReplayPlayer::ShowState() {
             data.Items.push_back(token);
         }
         p->SetTokenData(data);
+        // The seat that rolled last shows the face it rolled; the others show no dice.
+        if (PlayerProfile* profile = p->profile) {
+            const bool rolled = state.lastRollSlot == s.slot && state.lastFace >= 1 && state.lastFace <= 6;
+            if (profile->dice_) profile->dice_->SetActive(rolled);
+            if (rolled && profile->diceImage)
+                profile->diceImage->sprite = board_support::DiceSprite(state.lastFace, static_cast<int>(p->color_));
+        }
     }
     const std::size_t total = record_->steps().size();
     if (stepText) stepText->SetText(std::to_string(shown_) + " / " + std::to_string(total));

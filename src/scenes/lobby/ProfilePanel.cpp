@@ -187,8 +187,8 @@ GameObject* BuildDetails(GameObject* canvas, Profile* profile, AvatarSelection* 
     profile->totalReferralEarningText = Stat(card, "totalReferralEarningText", "Referral earnings", {100, -152}, true);
 
     // The latest recorded game, played again on the board.
-    engine::Button* replay = Button(card, "lastReplayButton", "Replay my last game", {0, -236}, {360, 60},
-                                    kit::kBlueButton);
+    engine::Button* replay =
+        Button(card, "lastReplayButton", "Replay my last game", {0, -236}, {360, 60}, kit::kBlueButton);
     auto* opener = replay->gameObject()->AddComponent<ReplayOpener>();
     replay->onClick.AddListener([opener] { opener->OpenLatest(); });
 

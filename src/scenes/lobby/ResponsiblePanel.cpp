@@ -82,16 +82,16 @@ Panel* BuildResponsiblePanel(GameObject* canvas, GameObject* walletPage) {
     }
 
     Heading(card, "ageHeading", "Age", -336);
-    page->adultText =
-        Label(card, "adultText", "", 20, {0, -374}, {620, 34}, FontStyle::Normal, TextAnchor::MiddleLeft, colors::kText);
+    page->adultText = Label(card, "adultText", "", 20, {0, -374}, {620, 34}, FontStyle::Normal, TextAnchor::MiddleLeft,
+                            colors::kText);
     page->adultButton = Button(card, "adultButton", "I am 18 or older", {0, -440}, {420, 72}, kit::kGreenButton);
     body->SetActive(false);
     panel->Activated.AddListener([body] { body->SetActive(true); });
     panel->Deactivated.AddListener([body] { body->SetActive(false); });
 
-    engine::Button* open = Button(walletPage, "playResponsiblyButton", "Play responsibly", {0, 0}, {320, 72},
-                                  kit::kBlueButton);
-    kit::Anchor(open->gameObject(), {0.5f, 0}, {-168, 366});
+    engine::Button* open =
+        Button(walletPage, "playResponsiblyButton", "Play responsibly", {0, 0}, {320, 72}, kit::kBlueButton);
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {-168, 290});
     open->onClick.AddListener([panel] { panel->Activate(); });
     return panel;
 }
@@ -112,16 +112,16 @@ Panel* BuildTaxPanel(GameObject* canvas, GameObject* walletPage) {
                               TextAnchor::MiddleLeft, colors::kText);
     page->amountsText = Label(table, "amountsText", "", 24, {180, 0}, {180, 380}, FontStyle::Bold,
                               TextAnchor::MiddleRight, colors::kTitle);
-    Label(card, "noteText", "Net winnings are withdrawals less deposits, as TDS counts them.", 18, {0, -250},
-          {580, 30}, FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
+    Label(card, "noteText", "Net winnings are withdrawals less deposits, as TDS counts them.", 18, {0, -250}, {580, 30},
+          FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
     page->printButton = Button(card, "printButton", "Printable page", {0, -320}, {320, 72}, kit::kGreenButton);
     body->SetActive(false);
     panel->Activated.AddListener([body] { body->SetActive(true); });
     panel->Deactivated.AddListener([body] { body->SetActive(false); });
 
-    engine::Button* open = Button(walletPage, "taxStatementButton", "Tax statement", {0, 0}, {320, 72},
-                                  kit::kBlueButton);
-    kit::Anchor(open->gameObject(), {0.5f, 0}, {168, 366});
+    engine::Button* open =
+        Button(walletPage, "taxStatementButton", "Tax statement", {0, 0}, {320, 72}, kit::kBlueButton);
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {168, 290});
     open->onClick.AddListener([panel] { panel->Activate(); });
     return panel;
 }

@@ -119,12 +119,14 @@ Panel* BuildTransactionPanel(GameObject* canvas, GameObject* walletPage, LobbyMa
     lobby->transactionTemplate = history->transactionTemplate->gameObject();
 
     // The wallet page's way in: a card with a button that opens the history with fresh lists.
-    GameObject* entry = kit::MakePanel(walletPage, "transactionsCard", {660, 300});
-    kit::Anchor(entry, {0.5f, 0}, {0, 24});
-    Label(entry, "titleText", "Transactions", 32, {0, 90}, {600, 50}, FontStyle::Bold);
-    Label(entry, "captionText", "Your deposits, withdrawals, games and referral earnings", 22, {0, 30}, {600, 40},
+    // The page's lower part is stacked from its bottom edge (this card, then the responsible-play and
+    // tax buttons, then the withdrawal button), so that nothing overlaps on the shortest page.
+    GameObject* entry = kit::MakePanel(walletPage, "transactionsCard", {660, 250});
+    kit::Anchor(entry, {0.5f, 0}, {0, 20});
+    Label(entry, "titleText", "Transactions", 32, {0, 78}, {600, 50}, FontStyle::Bold);
+    Label(entry, "captionText", "Your deposits, withdrawals, games and referral earnings", 22, {0, 28}, {600, 40},
           FontStyle::Normal, TextAnchor::MiddleCenter, colors::kTextDim);
-    engine::Button* open = Button(entry, "historyButton", "View History", {0, -60}, {320, 88}, kit::kBlueButton);
+    engine::Button* open = Button(entry, "historyButton", "View History", {0, -56}, {320, 88}, kit::kBlueButton);
     open->onClick.AddListener([panel] {
         RequestHistory();
         panel->Activate();

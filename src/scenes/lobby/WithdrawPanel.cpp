@@ -269,10 +269,11 @@ void BuildWithdrawScreens(GameObject* canvas, GameObject* walletPage) {
     BuildVerification(root, kyc);
     withdraw->kycPanel = kyc->kycPanel;
 
-    // The wallet page's entry, between the balances and the history.
+    // The wallet page's entry, between the balances and the history: above the responsible-play and
+    // tax buttons, stacked from the page's bottom edge as they are.
     engine::Button* open =
         Button(walletPage, "openWithdrawButton", "Withdraw winnings", {0, 0}, {420, 80}, kit::kOrangeButton);
-    kit::Anchor(open->gameObject(), {0.5f, 1}, {0, -508});
+    kit::Anchor(open->gameObject(), {0.5f, 0}, {0, 380});
     open->onClick.AddListener([withdraw] { withdraw->OnOpenWithdraw(); });
     if (lobby) lobby->liveUserObjects.push_back(open->gameObject());
     root->SetAsLastSibling();
