@@ -29,8 +29,9 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt
 
-# Then every test once more under ThreadSanitizer (the tsan target below).
-sanitize: asan-ubsan tsan
+# Then every test once more under ThreadSanitizer (the tsan target below), after the first run even with -j.
+sanitize: asan-ubsan
+	@$(MAKE) --no-print-directory tsan
 
 asan-ubsan: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON >/dev/null
