@@ -115,27 +115,15 @@ void Lane::Schedule(std::shared_ptr<Session> session) {
 }
 
 void Lane::GatherRead(Session& session) {
-    reads_.push_back(session.shared_from_this());
-    if (reads_.size() == 1) {
-        // Posted from the lane's own thread, this runs after the reads that are ready in this turn.
-        asio::post(io_, [this] { HandReads(); });
-    }
-}
-
-void Lane::HandReads() {
+    // Handed over at once when the core's thread has no list of this lane's reads on its way; otherwise it
+    // joins that list, which grows for as long as the core's thread is busy (one lock per read, taken by the
+    // core's thread once per list).
     bool post = false;
     {
         std::lock_guard lock(mutex_);
-        if (readsInbox_.empty()) {
-            readsInbox_.swap(reads_);
-        } else {
-            for (auto& session : reads_) {
-                readsInbox_.push_back(std::move(session));
-            }
-        }
+        readsInbox_.push_back(session.shared_from_this());
         post = !std::exchange(readsPosted_, true);
     }
-    reads_.clear();
     if (post) {
         asio::post(core_, [this] { HandleReads(); });
     }

@@ -5,9 +5,9 @@
 // lane. Every connection lives on one lane: its socket, its reads and its writes run on that lane's thread
 // only, while what the connection asks for is handled on the network core's thread.
 //
-// Hand-over per turn, both ways. What a lane's connections read during one turn of its thread reaches the
-// network core's thread as one list of sessions with frames (one lock, at most one wake-up); the core handles
-// each session's frames and gathers its "read on" with what it sends. What the network core's thread sends
+// Hand-over per turn, both ways. What a lane's connections read while the network core's thread is busy
+// reaches it as one list of sessions with frames (one post, at most one wake-up); the core handles each
+// session's frames and gathers its "read on" with what it sends. What the network core's thread sends
 // during one of its turns is not queued to each
 // connection there. It is gathered per lane into one batch (an encoded frame and the list of its readers on
 // that lane, no lock, no copy of the bytes); at the end of the turn each lane with something gathered gets
@@ -102,8 +102,8 @@ class Lane {
     void HandOver();
 
     // ---- The lane's thread ----
-    // The session has frames for the core's thread (and its reader waits for GatherResume): handed over with
-    // the others of this turn of the lane.
+    // The session has frames for the core's thread (and its reader waits for GatherResume): they go with the
+    // other reads of this lane that the core's thread has not taken yet.
     void GatherRead(Session& session);
 
     // ---- Any thread ----
@@ -113,8 +113,6 @@ class Lane {
 
   private:
     void AddGathered(DeliveryBatch::Kind kind, Session& session, const SharedBytes& bytes);
-    // The lane's thread, at the end of its turn: the sessions read in it go to the core's thread.
-    void HandReads();
     // The core's thread.
     void HandleReads();
     // The lane's thread.
@@ -145,7 +143,6 @@ class Lane {
     std::vector<std::shared_ptr<Session>> taken_;
     std::vector<std::shared_ptr<Session>> dueNow_;  // sessions to flush, each once (Session::dueOnLane_)
     std::vector<std::shared_ptr<Session>> flushing_;
-    std::vector<std::shared_ptr<Session>> reads_;  // read in this turn, for the core's thread
     asio::steady_timer timer_;
     bool timerArmed_ = false;
     Clock::time_point lastFlush_{};
