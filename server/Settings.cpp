@@ -221,6 +221,12 @@ void ReadAll(const Reader& root, Settings& s) {
     cluster.Text("bus", s.busUrl);
     cluster.Integer("heartbeat_milliseconds", s.heartbeatMilliseconds, 50, 60000);
     cluster.Integer("node_dead_milliseconds", s.nodeDeadMilliseconds, 200, 600000);
+    cluster.Integer("bridge_keepalive_milliseconds", s.bridgeKeepAliveMilliseconds, 50, 600000);
+    cluster.Integer("bridge_timeout_milliseconds", s.bridgeTimeoutMilliseconds, 150, 3600000);
+    if (s.bridgeTimeoutMilliseconds < 2 * s.bridgeKeepAliveMilliseconds) {
+        // One late keep-alive must not close a live player's bridge.
+        cluster.Fail("bridge_timeout_milliseconds", "must be at least twice bridge_keepalive_milliseconds");
+    }
 
     Reader rate = root.Sub("rate_limit");
     rate.Number("messages_per_second", s.messagesPerSecond, 0.1, 1e6);

@@ -152,6 +152,8 @@ struct Settings {
     std::string busUrl;
     int heartbeatMilliseconds = 500;  // how often this node tells the others it is alive
     int nodeDeadMilliseconds = 3000;  // a node silent this long is dead: its games are refunded
+    int bridgeKeepAliveMilliseconds = 10000;  // how often a node names its relayed players to their rooms' nodes
+    int bridgeTimeoutMilliseconds = 30000;    // a relayed player's session not named this long is closed
 
     // The store location LudoServer opens: storeUrl, or the SQLite file in dataDir.
     std::string StoreLocation() const;

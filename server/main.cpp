@@ -190,6 +190,11 @@ int main(int argc, char** argv) {
                 ludo.HttpPort());
     std::fflush(stdout);
     ludo.Run();
+    if (ludo.Fenced()) {
+        // Its registration ended: a supervisor starts it anew, and the new start registers afresh.
+        server::net::LogError("stopped: the cluster claimed this node as dead; start it again to rejoin");
+        return kExitFailure;
+    }
     server::net::LogInfo("stopped");
     return kExitOk;
 }

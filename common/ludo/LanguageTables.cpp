@@ -668,6 +668,16 @@ constexpr Row kRows[] = {
     {"Your game is still on. Go back to your table?", "आपका खेल अभी जारी है। अपनी टेबल पर वापस जाएँ?"},
     {"Rejoin", "फिर से जुड़ें"},
     {"Not now", "अभी नहीं"},
+
+    // Table chat the server did not pass on.
+    {"You are sending messages too fast.", "आप बहुत तेज़ी से संदेश भेज रहे हैं।"},
+    {"Your message was not sent.", "आपका संदेश नहीं भेजा गया।"},
+
+    // A table whose server the cluster took out of service, and the notice of the refund that followed.
+    {"The table's server was restarted. Your entry fee was refunded.",
+     "टेबल का सर्वर फिर से शुरू किया गया। आपकी एंट्री फ़ीस वापस कर दी गई है।"},
+    {"A server fault stopped your game. Your entry fee has been refunded to your wallet.",
+     "सर्वर की खराबी से आपका गेम रुक गया। आपकी एंट्री फ़ीस आपके वॉलेट में वापस कर दी गई है।"},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kAlive = "ludo.node.alive";
 constexpr const char* kLogin = "ludo.login";
+// "NODE": a survivor claimed NODE as dead and refunded its games.
+constexpr const char* kClaimed = "ludo.node.claimed";
 
 }  // namespace
 
@@ -37,6 +39,21 @@ gs::Expected<void, std::string> ClusterNode::Start(const std::vector<std::string
         !subscribed) {
         return subscribed;
     }
+    if (auto subscribed = bus_->Subscribe(kClaimed,
+                                          [this](const std::string&, const std::string& p) {
+                                              if (p == options_.node) ReadClaim("a survivor announced a claim");
+                                          });
+        !subscribed) {
+        return subscribed;
+    }
+    // Every movement the store refuses for this node's fence comes here (on the store's thread first).
+    worker_.Post([this, &io = io_, alive = alive_](store::Store& s) {
+        s.Money().onFenced = [this, &io, alive](const std::string& reason) {
+            asio::post(io, [this, alive, reason]() {
+                if (*alive) OnFenced(reason);
+            });
+        };
+    });
     net_.onLoggedIn = [this](const std::string& name, net::Session& session, const std::string& password) {
         if (onLogin && onLogin(name, session, password)) return;
         const int64_t at = NowMs();
@@ -72,6 +89,8 @@ void ClusterNode::Beat() {
 void ClusterNode::OnAlive(const std::string& node) {
     const auto now = Clock::now();
     if (node == options_.node) {
+        // Back after the dead interval: the others may have claimed this node meanwhile.
+        if (now - selfSeen_ > options_.dead) ReadClaim("its heartbeats came back after a silence");
         selfSeen_ = now;
         return;
     }
@@ -87,8 +106,20 @@ void ClusterNode::OnAlive(const std::string& node) {
 
 void ClusterNode::Check() {
     const auto now = Clock::now();
-    // Without our own heartbeats coming back the bus link is down: every peer would look dead.
-    if (now - selfSeen_ > options_.dead) return;
+    if (fenced_) return;
+    // Without our own heartbeats coming back the bus link is down: every peer would look dead. The others
+    // have surely claimed this node after a few dead intervals if they reach the store; it looks then (and
+    // once every dead interval after), and any money it moves meanwhile is fenced in the store anyway.
+    if (now - selfSeen_ > options_.dead) {
+        if (now - selfSeen_ > 3 * options_.dead && now - claimReadAt_ > options_.dead) {
+            ReadClaim("its bus link is down");
+        }
+        return;
+    }
+    // A peer is declared dead only while this node's own heartbeats are fresh: were they merely younger
+    // than the dead interval, a link that broke a moment after a peer's last heartbeat arrived would make
+    // that live peer look dead here first (and the cut-off node would claim it).
+    if (now - selfSeen_ > std::min<Clock::duration>(options_.dead / 2, 3 * options_.heartbeat)) return;
     for (auto& [node, peer] : peers_) {
         if (!peer.reaping && now - peer.lastSeen > options_.dead) {
             peer.reaping = true;
@@ -130,10 +161,17 @@ void ClusterNode::Reap(const std::string& dead) {
                 if (auto it = peers_.find(dead); it != peers_.end()) it->second.reaping = false;
                 return;
             }
+            if (!result->selfClaimed.empty()) {
+                if (auto it = peers_.find(dead); it != peers_.end()) it->second.reaping = false;
+                OnFenced(result->selfClaimed);
+                return;
+            }
             if (!result->claimed) {
                 net::LogInfo("cluster: node " + dead + " was claimed by another node");
                 return;
             }
+            // Should the dead node be alive after all, and hear it, it stops serving at once.
+            if (bus_) bus_->Publish(kClaimed, dead);
             int64_t paise = 0;
             for (const auto& g : result->games) paise += g.paise;
             net::LogWarn("cluster: refunded " + std::to_string(result->games.size()) + " running game(s) of node " +
@@ -141,6 +179,32 @@ void ClusterNode::Reap(const std::string& dead) {
             if (onReaped) onReaped(dead, *result);
         });
     });
+}
+
+void ClusterNode::ReadClaim(const char* why) {
+    if (claimReading_ || fenced_) return;
+    claimReading_ = true;
+    claimReadAt_ = Clock::now();
+    worker_.Post([this, &io = io_, why = std::string(why), alive = alive_](store::Store& s) {
+        auto breach = store::ClaimOnThisNode(s);
+        asio::post(io, [this, breach = std::move(breach), why, alive]() {
+            if (!*alive) return;
+            claimReading_ = false;
+            if (!breach) {
+                net::LogError("cluster: reading this node's claim failed: " + breach.Error().message);
+                return;
+            }
+            if (*breach) return OnFenced("node " + options_.node + " " + **breach + " (read because " + why + ")");
+            net::LogInfo("cluster: this node still holds its registration (checked because " + why + ")");
+        });
+    });
+}
+
+void ClusterNode::OnFenced(const std::string& reason) {
+    if (fenced_) return;
+    fenced_ = true;
+    net::LogError("cluster: " + reason + "; this node moves no more money and stops serving");
+    if (onFenced) onFenced(reason);
 }
 
 void ClusterNode::OnLogin(const std::string& payload) {

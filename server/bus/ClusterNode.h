@@ -7,6 +7,12 @@
 //     the dead interval is dead: this node then tries to claim it in the store, and the one survivor whose
 //     claim wins refunds the dead node's running games (store::ReapNode). A node that does not hear its
 //     own heartbeats (its bus link is down) claims nobody: silence is then its own fault.
+//   - Fencing: the store refuses every money movement of a node once a survivor has claimed it (its
+//     registration ended; store::Ledger::SetFence), so a node that was cut off, paused or too slow never
+//     pays out what a survivor refunded. A node learns it was claimed from such a refusal, from the
+//     survivor's "ludo.node.claimed", or by reading its claim when its own heartbeats stay away (the bus
+//     link is down) or come back after the dead interval; it then stops serving (onFenced) and claims
+//     nobody.
 //   - Logins: every login is published on "ludo.login" with its time; a node where the same name is
 //     logged in earlier closes that session ("duplicate_login"), as one server does for a second login.
 //
@@ -60,6 +66,10 @@ class ClusterNode {
     std::vector<std::string> LiveNodes() const;
     // Called when a node is found dead (before its games are refunded).
     std::function<void(const std::string& dead)> onNodeDead;
+    // Called once, when this node learns it no longer holds its registration (claimed as dead by a
+    // survivor, or registered anew by a later start), with the reason. Its money is refused from then on.
+    std::function<void(const std::string& reason)> onFenced;
+    bool Fenced() const { return fenced_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -74,6 +84,9 @@ class ClusterNode {
     void OnAlive(const std::string& node);
     void OnLogin(const std::string& payload);
     void Reap(const std::string& dead);
+    // Reads this node's own claim in the store (one read at a time); a claim fences the node.
+    void ReadClaim(const char* why);
+    void OnFenced(const std::string& reason);
     int64_t NowMs() const;
 
     asio::io_context& io_;
@@ -86,6 +99,9 @@ class ClusterNode {
     Clock::time_point selfSeen_;
     Clock::time_point started_;
     std::map<std::string, int64_t> loginTimes_;  // name -> unix ms of its login on this node
+    Clock::time_point claimReadAt_{};            // the last read of this node's own claim
+    bool claimReading_ = false;
+    bool fenced_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

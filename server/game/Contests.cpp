@@ -1,11 +1,17 @@
+// GCC 12 takes the sized delete of an asio coroutine frame for a mismatch once it inlines the frame's
+// destruction; the allocation and the deallocation are both asio's own.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "server/game/Contests.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "server/game/GameRoom.h"
 #include "server/game/GameService.h"
 #include "server/net/Log.h"
+#include "server/store/TableDirectory.h"
 
 namespace server::game {
 
@@ -67,12 +73,37 @@ std::vector<Contests::Instance*> Contests::Current() {
     return current;
 }
 
-void Contests::List(const net::User& user) {
+asio::awaitable<void> Contests::List(std::shared_ptr<net::User> user) {
     using Json = nlohmann::ordered_json;
     DropPast();
+    // Who joined is read from the store: a start is played on one node, but it is joined from any.
+    struct Listed {
+        std::string key;
+        ContestSetting contest;
+        int64_t start = 0;
+        std::vector<std::string> joined;  // as this node knows it, should the store not answer
+    };
+    std::vector<Listed> listed;
+    std::vector<std::string> keys;
+    for (const Instance* i : Current()) {
+        listed.push_back(Listed{i->key, i->contest, i->start, i->joined});
+        keys.push_back(Lower(i->key));
+    }
+    auto job = [keys](store::Store& s) {
+        std::vector<std::optional<std::vector<std::string>>> entries;
+        for (const std::string& key : keys) {
+            auto names = store::ContestEntries(s.Db(), key);
+            if (!names) net::LogError("reading contest entries failed: " + names.Error().message);
+            entries.push_back(names ? std::optional(std::move(*names)) : std::nullopt);
+        }
+        return entries;
+    };
+    const auto entries = co_await service_.Store().Run(std::move(job));
+    if (!user->IsOnline()) co_return;
     const int64_t now = service_.UnixNow();
     std::vector<std::string> details;
-    for (const Instance* i : Current()) {
+    for (size_t n = 0; n < listed.size(); ++n) {
+        const Listed* i = &listed[n];
         const ContestSetting& c = i->contest;
         Json d;
         d["key"] = i->key;
@@ -83,12 +114,12 @@ void Contests::List(const net::User& user) {
         d["totalWinner"] = c.totalWinner;
         d["winAmount"] = c.winAmount;
         d["isRunning"] = false;
-        d["joinedPlayers"] = i->joined;
+        d["joinedPlayers"] = n < entries.size() && entries[n] ? *entries[n] : i->joined;
         details.push_back(d.dump());
     }
     gs::Params answer;
     answer.SetUtfStringArray("d", std::move(details));
-    service_.Answer(user, "gco", answer);
+    service_.Answer(*user, "gco", answer);
 }
 
 asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params params) {
@@ -104,19 +135,48 @@ asio::awaitable<void> Contests::Join(std::shared_ptr<net::User> user, gs::Params
     Instance* instance = find();
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
     const int64_t feePaise = int64_t{instance->contest.entryFee} * 100;
-    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow()](
-                   store::Store& s) { return SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney); };
-    const std::string refusal = co_await service_.Store().Run(std::move(job));
+    // The store names the start's home (this node when it is the first to seat a player); only the home
+    // seats players and plays the start, so it starts and pays once however many nodes are joined from.
+    struct Claim {
+        std::string home;
+        std::string refusal;
+    };
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow(), key,
+                start = instance->start, node = service_.NodeName()](store::Store& s) {
+        auto home = store::ClaimContestHome(s, key, start, node, now);
+        if (!home) {
+            net::LogError("claiming a contest's home failed: " + home.Error().message);
+            return Claim{"", texts::kTryAgain};
+        }
+        if (*home != node) return Claim{*home, ""};
+        return Claim{*home, SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney)};
+    };
+    const Claim claim = co_await service_.Store().Run(std::move(job));
     if (!user->IsOnline()) co_return;
+    if (!claim.refusal.empty()) co_return RefuseJoin(service_, *user, claim.refusal.c_str());
+    if (claim.home != service_.NodeName()) {
+        if (service_.NodeAlive(claim.home) && service_.Forward(*user, claim.home, "jco", params)) {
+            net::LogInfo("contest " + *asked + " is played on node " + claim.home + ": " + user->Name() +
+                         " is bridged there");
+            co_return;
+        }
+        co_return RefuseJoin(service_, *user, texts::kTryAgain);
+    }
     instance = find();  // the schedule may have moved on while the balance was read
     if (instance == nullptr) co_return RefuseJoin(service_, *user, texts::kUnknown);
-    if (!refusal.empty()) co_return RefuseJoin(service_, *user, refusal.c_str());
     const std::string roomName = RoomFor(*instance, user->Name());
     if (roomName.empty()) {
         co_return RefuseJoin(service_, *user,
                              instance->start - service_.UnixNow() < service_.Game().contests.joinClosesSeconds
                                  ? texts::kClosing
                                  : texts::kTryAgain);
+    }
+    auto entry = [key, name = user->Name(), now = service_.UnixNow()](store::Store& s) {
+        return store::AddContestEntry(s.Db(), key, name, now);
+    };
+    const auto added = co_await service_.Store().Run(std::move(entry));
+    if (!added) {
+        net::LogError("recording a contest entry failed: " + added.Error().message);
     }
     gs::Params answer;
     answer.SetBool("status", true).SetUtfString("gamename", roomName);

@@ -8,6 +8,10 @@
 // An instance is one start of a contest: its key is the contest's key, "-" and the start in unix seconds,
 // so every start is a row of its own on the client. Its players are seated in rooms of the group "contest"
 // of `totalPlayer` seats each, filled in order.
+//
+// On a cluster an instance is played on one node, its home: the first node that seats a player claims it
+// in the store; a player who joins on another node is bridged to the home, which seats the player there.
+// Who joined is kept in the store, so every node lists the same players.
 
 #include <asio/awaitable.hpp>
 #include <map>
@@ -28,7 +32,7 @@ class Contests {
   public:
     explicit Contests(GameService& service) : service_(service) {}
 
-    void List(const net::User& user);
+    asio::awaitable<void> List(std::shared_ptr<net::User> user);
     asio::awaitable<void> Join(std::shared_ptr<net::User> user, gs::Params params);
     // "cjoi" to the players of a contest room whose game started (or could not).
     void Tell(GameRoom& room, const std::vector<std::string>& people, bool started);

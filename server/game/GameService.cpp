@@ -191,7 +191,7 @@ asio::awaitable<void> GameService::OnRequest(std::shared_ptr<net::User> user, st
     } else if (cmd == "JoinPrivateTable") {
         co_await privateTables_->Join(user, std::move(params));
     } else if (cmd == "gco") {
-        contests_->List(*user);
+        co_await contests_->List(user);
     } else if (cmd == "jco") {
         co_await contests_->Join(user, std::move(params));
     }

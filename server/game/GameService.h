@@ -40,6 +40,17 @@ struct GameOptions {
     std::function<uint64_t()> botSeed;              // default: from the system's generator
 };
 
+// The game side's view of a cluster: whether another node is alive, and how a player's zone command is
+// handed to the node that hosts what it asks for (the player's bridge to that node: the answer and the
+// room's frames come back as if the room were here). Empty on a single server.
+struct ClusterLink {
+    std::function<bool(const std::string& node)> alive;
+    // False when the player cannot be bridged to `home`.
+    std::function<bool(const net::User& user, const std::string& home, const std::string& cmd,
+                       const gs::Params& params)>
+        forward;
+};
+
 class GameService {
   public:
     GameService(net::Zone& zone, const Settings& settings, store::StoreWorker& store, GameSettings game,
@@ -52,6 +63,16 @@ class GameService {
     void RegisterRoomGroups();
     // Replaces the settings and options (rooms made from now on use them; running tables keep their dice).
     void Configure(GameSettings game, GameOptions options);
+
+    // Joins this service to a cluster (set once, before the first request).
+    void SetCluster(ClusterLink link) { cluster_ = std::move(link); }
+    // This server's node name ("" on a single server).
+    const std::string& NodeName() const { return settings_.nodeName; }
+    bool NodeAlive(const std::string& node) const { return cluster_.alive && cluster_.alive(node); }
+    // Hands the command to the node `home` (see ClusterLink); false when that cannot be done.
+    bool Forward(const net::User& user, const std::string& home, const std::string& cmd, const gs::Params& params) {
+        return cluster_.forward && cluster_.forward(user, home, cmd, params);
+    }
 
     // Whether the command is one of the zone commands answered here.
     bool Handles(const std::string& cmd) const;
@@ -104,6 +125,7 @@ class GameService {
     GameOptions options_;
     bool zoneCommands_;
     std::unordered_map<std::string, GameRoom*> rooms_;  // by room name
+    ClusterLink cluster_;
     std::unique_ptr<PrivateTables> privateTables_;
     std::unique_ptr<Contests> contests_;
 };

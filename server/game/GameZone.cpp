@@ -28,8 +28,8 @@ asio::awaitable<void> GameZone::OnRequest(std::shared_ptr<net::User> user, std::
 
 void GameZone::OnUserGone(net::User& user) { inner_->OnUserGone(user); }
 
-std::unique_ptr<net::ZoneExtension> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
-                                                  std::unique_ptr<net::ZoneExtension> zoneExtension) {
+std::unique_ptr<GameZone> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
+                                        std::unique_ptr<net::ZoneExtension> zoneExtension) {
     GameSettings game;
     if (const std::string& path = settings.sourceFile; !path.empty()) {
         if (auto loaded = LoadGameSettings(path)) {

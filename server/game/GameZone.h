@@ -36,7 +36,7 @@ class GameZone final : public net::ZoneExtension {
 // game settings are read from the file the server's settings came from (built-in defaults without one, or
 // when the file's game sections are refused). The zone's commands are answered only when the settings give
 // the zone commands.
-std::unique_ptr<net::ZoneExtension> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
-                                                  std::unique_ptr<net::ZoneExtension> zoneExtension);
+std::unique_ptr<GameZone> WithGameRooms(net::Zone& zone, const Settings& settings, store::StoreWorker& store,
+                                        std::unique_ptr<net::ZoneExtension> zoneExtension);
 
 }  // namespace server::game

@@ -18,10 +18,16 @@ namespace {
 
 constexpr int64_t kHouse = 0;
 
-bool Post(store::Store& store, const Movement& movement, int64_t now) {
+// `fenced`, when given, tells whether the store refused the movement for this node's fence.
+bool Post(store::Store& store, const Movement& movement, int64_t now, bool* fenced = nullptr) {
     if (movement.legs.size() < 2) return true;  // nothing moves
     auto posted = store.Money().Post(movement, now);
-    if (!posted) {
+    if (fenced != nullptr) *fenced = !posted && posted.Error() == store::PostError::Fenced;
+    if (!posted && posted.Error() == store::PostError::Fenced) {
+        net::LogError("REFUSED " + std::string(store::TxnKindName(movement.kind)) + " of game " + movement.orderId +
+                      " for account " + std::to_string(movement.account) + ": " + store.Money().FenceRefusal() +
+                      "; a survivor refunds this node's games, so nothing was written");
+    } else if (!posted) {
         net::LogError("ledger refused a movement of " + movement.orderId + " (error " +
                       std::to_string(static_cast<int>(posted.Error())) + ")");
     }
@@ -141,7 +147,7 @@ std::vector<FeeOutcome> CollectFees(store::Store& store, const std::string& game
             if (deposit > 0) m.legs.push_back({c.accountId, Purse::Deposit, -deposit});
             if (winnings > 0) m.legs.push_back({c.accountId, Purse::Winnings, -winnings});
             m.legs.push_back({kHouse, Purse::Pot, c.paise});
-            o.paid = Post(store, m, now);
+            o.paid = Post(store, m, now, &o.fenced);
             if (o.paid) {
                 o.fromDeposit = deposit;
                 o.fromWinnings = winnings;

@@ -1,3 +1,7 @@
+// GCC 12 takes the sized delete of an asio coroutine frame for a mismatch once it inlines the frame's
+// destruction; the allocation and the deallocation are both asio's own.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "server/game/PrivateTables.h"
 
 #include <cmath>
@@ -6,6 +10,7 @@
 #include "server/game/GameService.h"
 #include "server/net/Log.h"
 #include "server/store/Crypto.h"
+#include "server/store/TableDirectory.h"
 #include "server/zone/LudoZone.h"
 
 namespace server::game {
@@ -23,7 +28,11 @@ constexpr const char* kNoMoney = "You don't have enough balance to join this tab
 constexpr const char* kUnknownCode = "No private table has this code.";
 constexpr const char* kTableFull = "This private table is already full.";
 constexpr const char* kTryAgain = "Something went wrong. Please try again.";
+constexpr const char* kNodeGone =
+    "This private table has closed: its server stopped. Any entry fee it took has been refunded.";
 }  // namespace texts
+
+constexpr int kCodeAttempts = 64;
 
 }  // namespace
 
@@ -43,7 +52,19 @@ void PrivateTables::Refuse(const net::User& user, const std::string& cmd, const 
 }
 
 void PrivateTables::Forget(const std::string& roomName) {
-    std::erase_if(roomByCode_, [&](const auto& entry) { return entry.second == roomName; });
+    std::erase_if(roomByCode_, [&](const auto& entry) {
+        if (entry.second != roomName) return false;
+        ForgetCode(entry.first);
+        return true;
+    });
+}
+
+void PrivateTables::ForgetCode(const std::string& code) {
+    service_.Store().Post([code](store::Store& s) {
+        if (auto forgotten = store::ForgetPrivateCode(s.Db(), code); !forgotten) {
+            net::LogError("forgetting private code failed: " + forgotten.Error().message);
+        }
+    });
 }
 
 asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs::Params params) {
@@ -64,24 +85,38 @@ asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs:
         co_return Refuse(*user, cmd, texts::kBadFee);
     }
     const int64_t feePaise = std::llround(*fee * 100.0);
-    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow()](
-                   store::Store& s) { return SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney); };
-    const std::string refusal = co_await service_.Store().Run(std::move(job));
-    if (!user->IsOnline()) co_return;
-    if (!refusal.empty()) co_return Refuse(*user, cmd, refusal);
+    // The name is not the code: knowing a room's name does not let anyone sit there.
+    const std::string roomName = "private-" + store::RandomToken(8);
+    struct Seat {
+        std::string refusal;
+        std::string code;  // recorded for this node in the store, unique across the nodes
+    };
+    auto job = [id = user->AccountId(), feePaise, settings = service_.ServerSettings(), now = service_.UnixNow(),
+                node = service_.NodeName(), roomName, length = static_cast<size_t>(p.codeLength)](store::Store& s) {
+        Seat seat{SeatRefusal(s, settings, id, feePaise, now, texts::kNoMoney), ""};
+        for (int attempt = 0; seat.refusal.empty() && seat.code.empty() && attempt < kCodeAttempts; ++attempt) {
+            std::string candidate = store::RandomFrom(kCodeAlphabet, length);
+            auto claimed = store::ClaimPrivateCode(s.Db(), candidate, node, roomName, now);
+            if (!claimed) {
+                net::LogError("recording a private code failed: " + claimed.Error().message);
+                break;
+            }
+            if (*claimed) seat.code = std::move(candidate);
+        }
+        if (seat.refusal.empty() && seat.code.empty()) seat.refusal = texts::kTryAgain;
+        return seat;
+    };
+    const Seat seat = co_await service_.Store().Run(std::move(job));
+    if (!seat.refusal.empty()) co_return Refuse(*user, cmd, seat.refusal);
+    const std::string& code = seat.code;
+    if (!user->IsOnline()) co_return ForgetCode(code);
 
-    std::string code;
-    for (int attempt = 0; attempt < 64 && code.empty(); ++attempt) {
-        std::string candidate = store::RandomFrom(kCodeAlphabet, static_cast<size_t>(p.codeLength));
-        if (!roomByCode_.contains(candidate)) code = candidate;
-    }
     net::RoomSpec roomSpec;
     roomSpec.group = GameService::kPrivateGroup;
     roomSpec.isGame = true;
     roomSpec.maxUsers = 2;
     roomSpec.removeWhenEmpty = true;
-    // The name is not the code: knowing a room's name does not let anyone sit there.
-    roomSpec.name = "private-" + store::RandomToken(8);
+    roomSpec.name = roomName;
     roomSpec.config.SetUtfString("mode", "classic")
         .SetDouble("boot", *fee)
         .SetDouble("commission", p.commission)
@@ -89,8 +124,11 @@ asio::awaitable<void> PrivateTables::Create(std::shared_ptr<net::User> user, gs:
         .SetInt("totalWinPlayer", 1)
         .SetUtfString("code", code)
         .SetUtfStringArray("admitted", {user->Name()});
-    net::Room* room = code.empty() ? nullptr : service_.GetZone().CreateRoom(roomSpec);
-    if (room == nullptr) co_return Refuse(*user, cmd, texts::kTryAgain);
+    net::Room* room = service_.GetZone().CreateRoom(roomSpec);
+    if (room == nullptr) {
+        ForgetCode(code);
+        co_return Refuse(*user, cmd, texts::kTryAgain);
+    }
     roomByCode_[code] = room->Name();
     service_.GetZone().HoldSeat(*room, user->Name(), std::chrono::seconds(p.waitSeconds) + kSeatHoldExtra);
     net::LogInfo("private table " + room->Name() + " opened by " + user->Name());
@@ -105,7 +143,11 @@ asio::awaitable<void> PrivateTables::Join(std::shared_ptr<net::User> user, gs::P
     if (!given) co_return Refuse(*user, cmd, texts::kBadRequest);
     const std::string code = NormalCode(*given);
     auto found = roomByCode_.find(code);
-    GameRoom* room = found == roomByCode_.end() ? nullptr : service_.FindRoom(found->second);
+    if (found == roomByCode_.end()) {
+        co_await JoinElsewhere(std::move(user), code, std::move(params));
+        co_return;
+    }
+    GameRoom* room = service_.FindRoom(found->second);
     if (room == nullptr) co_return Refuse(*user, cmd, texts::kUnknownCode);
     const std::string roomName = room->Name();
     const int64_t feePaise = room->GetTable().config().bootPaise;
@@ -132,6 +174,29 @@ asio::awaitable<void> PrivateTables::Join(std::shared_ptr<net::User> user, gs::P
     gs::Params answer;
     answer.SetBool("s", true).SetUtfString("n", roomName).SetUtfString("code", code);
     service_.Answer(*user, cmd, answer);
+}
+
+}  // namespace server::game
+
+namespace server::game {
+
+// A code that no table of this node has: the store names the node whose table has it, and the player's
+// request goes there over the player's bridge (that node answers it and hosts the game).
+asio::awaitable<void> PrivateTables::JoinElsewhere(std::shared_ptr<net::User> user, std::string code,
+                                                   gs::Params params) {
+    const std::string cmd = "JoinPrivateTable";
+    if (code.empty() || code.size() > 64) co_return Refuse(*user, cmd, texts::kUnknownCode);
+    auto job = [code](store::Store& s) { return store::PrivateCodeHome(s.Db(), code); };
+    auto home = co_await service_.Store().Run(std::move(job));
+    if (!user->IsOnline()) co_return;
+    if (!home) {
+        net::LogError("reading a private code failed: " + home.Error().message);
+        co_return Refuse(*user, cmd, texts::kTryAgain);
+    }
+    if (!home->has_value() || **home == service_.NodeName()) co_return Refuse(*user, cmd, texts::kUnknownCode);
+    if (!service_.NodeAlive(**home)) co_return Refuse(*user, cmd, texts::kNodeGone);
+    if (!service_.Forward(*user, **home, cmd, params)) co_return Refuse(*user, cmd, texts::kTryAgain);
+    net::LogInfo("private table of code on node " + **home + ": " + user->Name() + " is bridged there");
 }
 
 }  // namespace server::game

@@ -8,7 +8,9 @@
 //     {"s": false, "m": the reason}
 //
 // The room lives in the group "private" (so that the lobby's table counts leave it out) and only the
-// creator and those who gave the code may sit there.
+// creator and those who gave the code may sit there. A code is recorded in the store with the node that
+// hosts its table, unique across the nodes of a cluster: a friend who gives it on another node is bridged
+// to that node, which seats the friend and hosts the game.
 
 #include <asio/awaitable.hpp>
 #include <memory>
@@ -35,6 +37,9 @@ class PrivateTables {
     static std::string NormalCode(const std::string& code);
 
   private:
+    asio::awaitable<void> JoinElsewhere(std::shared_ptr<net::User> user, std::string code, gs::Params params);
+    // Frees the code in the store (the code leaves this node's map at the same time).
+    void ForgetCode(const std::string& code);
     void Refuse(const net::User& user, const std::string& cmd, const std::string& message);
 
     GameService& service_;

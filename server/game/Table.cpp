@@ -386,7 +386,10 @@ void Table::OnFeesCollected(std::vector<FeeOutcome> outcomes, Clock::time_point 
             seat.feePaise = o.fromDeposit + o.fromWinnings;
             continue;
         }
-        if (seat.kind == Seat::Kind::kHuman) {
+        if (seat.kind == Seat::Kind::kHuman && o.fenced) {
+            // The node is leaving the cluster; its players hear why when it ends its tables.
+            host_.ReleaseSeat(seat.name);
+        } else if (seat.kind == Seat::Kind::kHuman) {
             gs::Params boot;
             boot.SetUtfString("message", text::kNoBalance);
             host_.Send(seat.name, "BootPlayer", boot);

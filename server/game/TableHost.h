@@ -51,6 +51,7 @@ struct FeeOutcome {
     bool paid = false;
     int64_t fromDeposit = 0;  // where the fee came from, for an exact refund
     int64_t fromWinnings = 0;
+    bool fenced = false;  // not paid because the store no longer takes this node's money (it was claimed)
 };
 struct PrizePayment {
     std::string name;

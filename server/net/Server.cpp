@@ -276,6 +276,16 @@ int32_t Server::UserIdFor(const Session& session) {
     return NextUserId();
 }
 
+std::shared_ptr<Session> Server::OpenSession(std::shared_ptr<SessionTransport> transport, std::string remote) {
+    if (stopping_) {
+        return nullptr;
+    }
+    const uint64_t id = nextSessionId_++;
+    auto session = std::make_shared<Session>(std::move(transport), std::move(remote), *this, id, NextLane());
+    sessions_[id] = session;
+    return session;
+}
+
 void Server::OnSessionClosing(Session& session) {
     if (onSessionClosing) {
         onSessionClosing(session);
@@ -290,7 +300,7 @@ void Server::OnSessionEnded(Session& session) {
         LogOut(*user);
     }
     // The session object lives on in its coroutines until they finish.
-    if (sessions_.erase(session.Id()) > 0) {
+    if (sessions_.erase(session.Id()) > 0 && session.HasSocket()) {
         perAddress_.Release(session.PeerAddress());
     }
 }

@@ -96,6 +96,9 @@ class Server {
     // Returns whether there was one.
     bool DisconnectUser(const std::string& name, const std::string& reason);
     int32_t NextRoomId() { return nextRoomId_++; }
+    // A session without a socket (SessionTransport.h) on one of the lanes, counted with the others but not
+    // under any address; `remote` names its far end (for logs and PresetUserId). Null once shutting down.
+    std::shared_ptr<Session> OpenSession(std::shared_ptr<SessionTransport> transport, std::string remote);
 
     // ---- Called by sessions ----
     bool IsAsync(const Session& session, const gs::Frame& frame) const;

@@ -42,6 +42,8 @@ struct Session::ReadResume {
     std::optional<Handler> handler;
 };
 
+void Session::ReadResumeDelete::operator()(ReadResume* resume) const { delete resume; }
+
 SharedBytes EncodeShared(uint32_t op, const gs::Params& params) {
     // Encoded into a buffer of the thread that is reused, then copied once into the shared bytes.
     thread_local std::vector<uint8_t> scratch;
@@ -98,6 +100,9 @@ void Session::HandleReadOnCore() {
 }
 
 void Session::Start() {
+    if (transport_) {
+        return;  // nothing to read: the core's thread hands its frames in (Receive)
+    }
     auto self = shared_from_this();
     asio::co_spawn(
         lane_.Io(), [self]() { return self->ReadLoop(); }, asio::detached);
@@ -195,6 +200,10 @@ void Session::Flush() {
         closeAfterSending_ = closeAfterSending_ || closeAfterQueue_;
     }
     if (aborted_) {
+        return;
+    }
+    if (transport_) {
+        WriteToTransport();
         return;
     }
     if (sendingFirst_ == sending_.size()) {
@@ -335,6 +344,12 @@ void Session::Abort() {
 }
 
 void Session::CloseStopped() {
+    if (transport_) {
+        if (!aborted_.exchange(true)) {
+            EndTransport(true);
+        }
+        return;
+    }
     aborted_ = true;
     CloseSocket();
     // A reader still waiting for the core's thread holds the session: the wait goes (its coroutine is
@@ -345,6 +360,10 @@ void Session::CloseStopped() {
 }
 
 void Session::CloseSocket() {
+    if (transport_) {
+        EndTransport(false);
+        return;
+    }
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
@@ -479,7 +498,7 @@ asio::awaitable<void> Session::ReadLoop() {
                 // The usual batch, handled without a coroutine of its own: it goes to the core's thread with
                 // the other reads of this turn of the lane, and the reader goes on with the core's next batch.
                 if (!resume_) {
-                    resume_ = std::make_unique<ReadResume>();
+                    resume_.reset(new ReadResume());
                 }
                 co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
                     [this](auto resume) {

@@ -20,11 +20,15 @@
 // Closing is graceful unless the peer misbehaves: Disconnect(reason) queues the disconnect frame, the writer
 // flushes what is queued and shuts the sending side, and the socket is cut when the peer closes or the grace
 // time is over. Abort() cuts at once.
+//
+// A session may also have no socket (SessionTransport.h): a player relayed from another node. It is handled
+// the same way; its frames come in through Receive and go out to its transport, once per turn of its lane.
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +39,7 @@
 #include "platform/gameserver/Params.h"
 #include "server/net/Config.h"
 #include "server/net/Entities.h"
+#include "server/net/SessionTransport.h"
 #include "server/net/SharedBytes.h"
 
 namespace server::net {
@@ -48,6 +53,9 @@ SharedBytes EncodeShared(uint32_t op, const gs::Params& params);
 class Session : public std::enable_shared_from_this<Session> {
   public:
     Session(asio::ip::tcp::socket socket, Server& server, uint64_t id, Lane& lane);
+    // A session without a socket (SessionTransport.h); `remote` names its far end in logs. The network
+    // core's thread hands it the frames it receives (Receive); what it sends goes to the transport.
+    Session(std::shared_ptr<SessionTransport> transport, std::string remote, Server& server, uint64_t id, Lane& lane);
     ~Session();
 
     // Starts the reader on the session's lane.
@@ -82,6 +90,13 @@ class Session : public std::enable_shared_from_this<Session> {
     // Closes the socket from a thread that is not the lane's, once every thread has stopped (shutdown).
     void CloseStopped();
 
+    // ---- A session without a socket, on the network core's thread ----
+    bool HasSocket() const { return transport_ == nullptr; }
+    // Frames from the far end, handled in order as a socket's would be (the next batch waits for a login).
+    void Receive(std::vector<gs::Frame> frames);
+    // The far end is alive: the idle timeout counts from now.
+    void KeepAlive();
+
     // ---- The lane's thread ----
     // Sends what is queued: as much as the socket takes now, the rest once it is writable again.
     void Flush();
@@ -115,6 +130,11 @@ class Session : public std::enable_shared_from_this<Session> {
     // Returns false when the frame closed the connection.
     bool Admit(uint32_t op);
     bool HandleHandshake(const gs::Frame& frame);
+    // A session without a socket: handles what Receive queued; hands the frames to send to the transport;
+    // ends the session (`stopped`: every thread has stopped, nothing is posted).
+    void HandleReceived();
+    void WriteToTransport();
+    void EndTransport(bool stopped);
 
     asio::ip::tcp::socket socket_;
     Server& server_;
@@ -130,7 +150,10 @@ class Session : public std::enable_shared_from_this<Session> {
     bool malformed_ = false;
     // Where the reader waits while the core's thread handles its frames (made on the first such wait).
     struct ReadResume;
-    std::unique_ptr<ReadResume> resume_;
+    struct ReadResumeDelete {
+        void operator()(ReadResume* resume) const;
+    };
+    std::unique_ptr<ReadResume, ReadResumeDelete> resume_;
     // The largest frame body the reader takes: set on the core's thread when the user changes, applied by the
     // lane's thread before it cuts the next frames.
     std::atomic<uint32_t> maxFrameLength_;
@@ -170,6 +193,10 @@ class Session : public std::enable_shared_from_this<Session> {
     Clock::time_point refilled_;
     int refusedThisSecond_ = 0;
     Clock::time_point refusalWindow_;
+    // Without a socket: the far end, and the frames Receive queued (the core's thread).
+    std::shared_ptr<SessionTransport> transport_;
+    std::deque<gs::Frame> received_;
+    bool handlingReceived_ = false;
 };
 
 }  // namespace server::net

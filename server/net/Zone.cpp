@@ -546,6 +546,9 @@ void Zone::Subscribe(User& user, const std::string& group) {
     for (Room* room : RoomsOfGroup(group)) {
         rooms.push_back(room->ToWire());
     }
+    for (const auto& [key, figure] : figures_) {
+        if (figure.group == group) rooms.push_back(FigureToWire(figure));
+    }
     gs::Params subscribed;
     subscribed.SetUtfString("g", group).SetParamsArray("rooms", std::move(rooms));
     user.session_->Send(ServerOp::GroupSubscribed, subscribed);
@@ -620,6 +623,47 @@ void Zone::Tick(Clock::time_point now, int phase) {
         }
     }
     FlushCounts();
+}
+
+// ---- Figures of other nodes ----
+
+gs::Params Zone::FigureToWire(const Figure& figure) {
+    gs::Params room;
+    room.SetInt("id", figure.id)
+        .SetUtfString("n", "figure-" + std::to_string(figure.id))
+        .SetUtfString("g", figure.group)
+        .SetBool("game", true)
+        .SetInt("max", figure.players)
+        .SetInt("uc", figure.players)
+        .SetInt("sc", 0)
+        .SetParams("vars", figure.variables);
+    return room;
+}
+
+void Zone::ShowFigure(const std::string& key, const std::string& group, const gs::Params& variables, int players) {
+    auto it = figures_.find(key);
+    if (players <= 0) {
+        if (it == figures_.end()) return;
+        gs::Params removed;
+        removed.SetInt("r", it->second.id);
+        SendToGroup(it->second.group, EncodeShared(ToWire(ServerOp::RoomRemoved), removed), nullptr);
+        figures_.erase(it);
+        return;
+    }
+    if (it == figures_.end()) {
+        groups_[group];  // a shown figure's group exists, as a room's does
+        Figure figure{server_.NextRoomId(), group, variables, players};
+        gs::Params added;
+        added.SetParams("room", FigureToWire(figure));
+        SendToGroup(group, EncodeShared(ToWire(ServerOp::RoomAdded), added), nullptr);
+        figures_.emplace(key, std::move(figure));
+        return;
+    }
+    if (it->second.players == players) return;
+    it->second.players = players;
+    gs::Params count;
+    count.SetInt("r", it->second.id).SetInt("uc", players).SetInt("sc", 0);
+    SendToGroup(group, EncodeShared(ToWire(ServerOp::UserCountChange), count), nullptr);
 }
 
 }  // namespace server::net

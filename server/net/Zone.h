@@ -67,6 +67,13 @@ class Zone {
     void ReleaseSeat(Room& room, const std::string& userName);
     void SetRoomOpen(Room& room, bool open) { room.open_ = open; }
 
+    // ---- Figures of other nodes (a cluster) ----
+    // Shows the group's subscribers one listed-only room with these variables and `players`, standing for
+    // the players at such tables on the other nodes of a cluster: added, counted and removed (players 0)
+    // as a room is, so that a lobby's sums over the group's rooms count every node; it is never joined
+    // here (no room has its name). `key` names the figure from one call to the next.
+    void ShowFigure(const std::string& key, const std::string& group, const gs::Params& variables, int players);
+
     // ---- Client requests (the server has checked login and privileges) ----
     void Join(User& user, const gs::Params& params);
     void Leave(User& user, int32_t roomId);
@@ -106,6 +113,13 @@ class Zone {
     void SendToGroup(const std::string& group, const SharedBytes& bytes, const Room* alsoMembersOf);
     void RemoveIfAbandoned(Room& room, Clock::time_point now);
     bool IsInsideExtension(const Room& room) const;
+    struct Figure {
+        int32_t id = 0;
+        std::string group;
+        gs::Params variables;
+        int players = 0;
+    };
+    static gs::Params FigureToWire(const Figure& figure);
 
     Server& server_;
     std::string name_;
@@ -121,6 +135,7 @@ class Zone {
     std::vector<int32_t> pendingRemovals_;
     const Room* insideExtension_ = nullptr;  // the room whose extension is being called, if any
     bool flushScheduled_ = false;
+    std::unordered_map<std::string, Figure> figures_;  // key -> figure shown for the other nodes
 };
 
 }  // namespace server::net

@@ -84,6 +84,19 @@ gs::Expected<int64_t, PostError> Ledger::Post(const Movement& movement, int64_t 
     if (!savepoint.Began()) {
         return gs::MakeUnexpected(PostError::Database);
     }
+    if (fence_) {
+        auto breach = FenceBreach();
+        if (!breach) {
+            return gs::MakeUnexpected(PostError::Database);
+        }
+        if (*breach) {
+            fenceRefusal_ = "node " + fence_->node + " " + **breach;
+            if (onFenced) {
+                onFenced(fenceRefusal_);
+            }
+            return gs::MakeUnexpected(PostError::Fenced);
+        }
+    }
     auto txn = db_.Prepare(
         "INSERT INTO ledger_txns(kind, account, order_id, status, created_at) "
         "VALUES(?1, ?2, ?3, ?4, ?5)");
@@ -119,6 +132,31 @@ gs::Expected<int64_t, PostError> Ledger::Post(const Movement& movement, int64_t 
         return gs::MakeUnexpected(PostError::Database);
     }
     return txnId;
+}
+
+DbResult<std::optional<std::string>> Ledger::FenceBreach() {
+    if (!fence_) {
+        return std::optional<std::string>();
+    }
+    auto stmt = db_.Prepare("SELECT reaped_by, epoch FROM cluster_nodes WHERE name = ?1");
+    if (!stmt) {
+        return gs::MakeUnexpected(stmt.Error());
+    }
+    stmt->Bind(1, fence_->node);
+    auto row = stmt->Step();
+    if (!row) {
+        return gs::MakeUnexpected(row.Error());
+    }
+    if (!*row) {
+        return std::optional<std::string>("is not registered");
+    }
+    if (const std::string by = stmt->Text(0); !by.empty()) {
+        return std::optional<std::string>("was claimed as dead by node " + by);
+    }
+    if (stmt->Int(1) != fence_->epoch) {
+        return std::optional<std::string>("was registered anew by a later start");
+    }
+    return std::optional<std::string>();
 }
 
 DbResult<int64_t> Ledger::BalanceOf(int64_t owner, Purse purse) {

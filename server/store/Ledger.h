@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +74,15 @@ struct InvariantReport {
     std::vector<std::string> problems;  // one line per violation
 };
 
-enum class PostError : uint8_t { Unbalanced, Empty, Insufficient, Database };
+// Fenced: the node of a cluster that posted no longer holds its registration (see Ledger::SetFence).
+enum class PostError : uint8_t { Unbalanced, Empty, Insufficient, Database, Fenced };
+
+// A node's registration in the cluster's store: its name and the epoch its last start was given. A survivor
+// that claims the node as dead, or a later start of the same name, ends the registration.
+struct NodeFence {
+    std::string node;
+    int64_t epoch = 0;
+};
 
 class Ledger {
   public:
@@ -82,6 +92,26 @@ class Ledger {
     // zero, one with fewer than two legs, and one that would leave a user purse below zero (nothing is
     // written then). Safe inside a caller's transaction (it uses a savepoint).
     gs::Expected<int64_t, PostError> Post(const Movement& movement, int64_t now);
+
+    // A node of a cluster fences its money with its registration: from then on every movement first checks,
+    // inside the same serialized write transaction that writes it, that the node still holds this
+    // registration, and is refused (Fenced, nothing written) once a survivor has claimed the node or a later
+    // start has registered it anew. So money a survivor refunded for a node it thought dead is never also
+    // paid by that node.
+    void SetFence(NodeFence fence) {
+        fence_ = std::move(fence);
+        fenceRefusal_.clear();
+    }
+    // No fence: a single server, or a tool that acts for the cluster's operator.
+    void ClearFence() { fence_.reset(); }
+    const std::optional<NodeFence>& Fence() const { return fence_; }
+    // Why this node may no longer move money ("claimed by beta", "registered anew"), or nothing while it
+    // may (always nothing without a fence). Read inside the caller's transaction when one is open.
+    DbResult<std::optional<std::string>> FenceBreach();
+    // The reason of the last refusal for the fence (empty before any).
+    const std::string& FenceRefusal() const { return fenceRefusal_; }
+    // Called on the store's thread each time a movement is refused for the fence, with the reason.
+    std::function<void(const std::string& reason)> onFenced;
 
     DbResult<Balances> BalancesOf(int64_t account);
     DbResult<int64_t> BalanceOf(int64_t owner, Purse purse);
@@ -96,6 +126,8 @@ class Ledger {
   private:
     DbResult<int64_t> PurseId(int64_t owner, Purse purse);
     Database& db_;
+    std::optional<NodeFence> fence_;
+    std::string fenceRefusal_;
 };
 
 }  // namespace server::store

@@ -115,13 +115,14 @@ DbResult<std::vector<RefundedGame>> RefundOpenPots(Store& store, std::string_vie
 DbResult<NodeStart> RegisterNode(Store& store, std::string_view node, std::string_view message, int64_t now) {
     Transaction txn(store.Db());
     if (!txn.Began()) return gs::MakeUnexpected(txn.BeginError());
+    // Every start takes the next epoch, which ends the registration of any earlier run of the name.
     auto upsert = store.Db().Prepare(
-        "INSERT INTO cluster_nodes(name, number, started_at) VALUES(?1, (SELECT COALESCE(MAX(number), 0) + 1 "
-        "FROM cluster_nodes), ?2) ON CONFLICT(name) DO UPDATE SET started_at = excluded.started_at, "
-        "reaped_by = '', reaped_at = 0");
+        "INSERT INTO cluster_nodes(name, number, started_at, epoch) VALUES(?1, (SELECT COALESCE(MAX(number), 0) + 1 "
+        "FROM cluster_nodes), ?2, 1) ON CONFLICT(name) DO UPDATE SET started_at = excluded.started_at, "
+        "reaped_by = '', reaped_at = 0, epoch = cluster_nodes.epoch + 1");
     if (!upsert) return gs::MakeUnexpected(upsert.Error());
     if (auto ran = upsert->Bind(1, node).Bind(2, now).Run(); !ran) return gs::MakeUnexpected(ran.Error());
-    auto number = store.Db().Prepare("SELECT number FROM cluster_nodes WHERE name = ?1");
+    auto number = store.Db().Prepare("SELECT number, epoch FROM cluster_nodes WHERE name = ?1");
     if (!number) return gs::MakeUnexpected(number.Error());
     number->Bind(1, node);
     if (auto row = number->Step(); !row || !*row) {
@@ -129,6 +130,10 @@ DbResult<NodeStart> RegisterNode(Store& store, std::string_view node, std::strin
     }
     NodeStart start;
     start.number = number->Int(0);
+    start.epoch = number->Int(1);
+    // The new registration fences this store's money from now on (should the transaction fail, the row
+    // keeps the old epoch and every movement is refused: the safe side).
+    store.Money().SetFence(NodeFence{std::string(node), start.epoch});
     auto refunded = RefundAll(store, GameIdPrefix(node), message, now);
     if (!refunded) return gs::MakeUnexpected(refunded.Error());
     start.refunds = std::move(*refunded);
@@ -140,13 +145,20 @@ DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_
                            std::string_view message, int64_t now) {
     Transaction txn(store.Db());
     if (!txn.Began()) return gs::MakeUnexpected(txn.BeginError());
+    Reaping reaping;
+    // A node that was itself claimed (cut off from the bus, every peer looked dead) claims nobody.
+    auto breach = store.Money().FenceBreach();
+    if (!breach) return gs::MakeUnexpected(breach.Error());
+    if (*breach) {
+        reaping.selfClaimed = "node " + std::string(byNode) + " " + **breach;
+        return reaping;
+    }
     auto claim = store.Db().Prepare(
         "UPDATE cluster_nodes SET reaped_by = ?2, reaped_at = ?3 WHERE name = ?1 AND reaped_by = ''");
     if (!claim) return gs::MakeUnexpected(claim.Error());
     if (auto ran = claim->Bind(1, deadNode).Bind(2, byNode).Bind(3, now).Run(); !ran) {
         return gs::MakeUnexpected(ran.Error());
     }
-    Reaping reaping;
     if (store.Db().Changes() != 1) {
         return reaping;
     }
@@ -161,6 +173,8 @@ DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_
 }  // namespace server::store
 
 namespace server::store {
+
+DbResult<std::optional<std::string>> ClaimOnThisNode(Store& store) { return store.Money().FenceBreach(); }
 
 DbResult<std::vector<std::string>> LiveNodes(Store& store) {
     auto stmt = store.Db().Prepare("SELECT name FROM cluster_nodes WHERE reaped_by = '' ORDER BY name");

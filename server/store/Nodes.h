@@ -7,6 +7,7 @@
 // finds the pots open: so however many nodes try, and whenever, each pot is refunded once.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,26 +36,33 @@ DbResult<std::vector<RefundedGame>> RefundOpenPots(Store& store, std::string_vie
 
 struct NodeStart {
     int64_t number = 0;                 // the node's own number, kept across restarts
+    int64_t epoch = 0;                  // this start's epoch (one more than the last start's)
     std::vector<RefundedGame> refunds;  // games of its earlier run
 };
 
-// A node starts: it is recorded as alive (with a number of its own on its first start), and the open
-// pots of its own earlier run (a crash, a kill) are refunded.
+// A node starts: it is recorded as alive (with a number of its own on its first start) under a new
+// epoch, the store's money is fenced with that registration (Ledger::SetFence), and the open pots of
+// its own earlier run (a crash, a kill) are refunded.
 DbResult<NodeStart> RegisterNode(Store& store, std::string_view node, std::string_view message,
                                                  int64_t now);
 
 struct Reaping {
     bool claimed = false;  // false: another node had claimed the dead node already (or it restarted)
     std::vector<RefundedGame> games;
+    std::string selfClaimed;  // not empty: the survivor itself no longer holds its registration (why)
 };
 
-// A survivor claims the dead node (one survivor wins the claim) and refunds its open pots.
+// A survivor claims the dead node (one survivor wins the claim) and refunds its open pots, unless its
+// own registration (the store's fence) has ended meanwhile.
 DbResult<Reaping> ReapNode(Store& store, std::string_view deadNode, std::string_view byNode,
                            std::string_view message, int64_t now);
 
 }  // namespace server::store
 
 namespace server::store {
+
+// Why the store's fenced node may no longer move money (claimed as dead, registered anew), or nothing.
+DbResult<std::optional<std::string>> ClaimOnThisNode(Store& store);
 
 // The nodes recorded as alive (not reaped), for a node that starts and must watch for their heartbeats.
 DbResult<std::vector<std::string>> LiveNodes(Store& store);

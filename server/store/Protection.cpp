@@ -216,6 +216,26 @@ DbResult<std::optional<std::string>> DepositRefusal(Store& store, int64_t accoun
     return std::optional<std::string>();
 }
 
+DbResult<LimitedDepositOrder> CreateDepositOrderWithinLimits(Store& store, int64_t account, int64_t paise,
+                                                             std::string_view payType, int64_t now,
+                                                             int utcOffsetMinutes) {
+    Transaction txn(store.Db());
+    if (!txn.Began()) return gs::MakeUnexpected(txn.BeginError());
+    LimitedDepositOrder result;
+    auto refusal = DepositRefusal(store, account, paise, now, utcOffsetMinutes);
+    if (!refusal) return gs::MakeUnexpected(refusal.Error());
+    if (*refusal) {
+        result.refusal = std::move(*refusal);
+    } else {
+        auto order = Deposits(store.Db(), store.Money()).Create(account, paise, payType, now);
+        if (!order) return gs::MakeUnexpected(order.Error());
+        result.order = std::move(*order);
+    }
+    // Committed either way: reading the limits may have put a raise that came due into effect.
+    if (auto committed = txn.Commit(); !committed) return gs::MakeUnexpected(committed.Error());
+    return result;
+}
+
 DbResult<std::optional<std::string>> MoneyPlayRefusal(Store& store, int64_t account, int64_t feePaise, bool needAdult,
                                                       int64_t now, int utcOffsetMinutes) {
     if (feePaise <= 0) return std::optional<std::string>();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/store/Deposits.h"
 #include "server/store/Store.h"
 
 namespace server::store {
@@ -56,6 +57,17 @@ DbResult<DepositLimit> SetDepositLimit(Store& store, int64_t account, LimitPerio
 // end of a self-exclusion); nothing when it may go ahead.
 DbResult<std::optional<std::string>> DepositRefusal(Store& store, int64_t account, int64_t paise, int64_t now,
                                                     int utcOffsetMinutes);
+struct LimitedDepositOrder {
+    std::optional<std::string> refusal;  // set: refused (DepositRefusal's words), no order made
+    DepositOrder order;                  // the new open order otherwise
+};
+// Checks the account's self-exclusion and deposit limits and, when they let `paise` through, creates the
+// open deposit order, in one write transaction: two requests of one player at once cannot both pass a
+// limit that only one of them fits (the second sees the first's order counted).
+DbResult<LimitedDepositOrder> CreateDepositOrderWithinLimits(Store& store, int64_t account, int64_t paise,
+                                                             std::string_view payType, int64_t now,
+                                                             int utcOffsetMinutes);
+
 // Why a seat at a fee of `feePaise` is refused now (self-exclusion; without the 18+ confirmation when
 // `needAdult`); nothing for a free seat or when it may go ahead.
 DbResult<std::optional<std::string>> MoneyPlayRefusal(Store& store, int64_t account, int64_t feePaise, bool needAdult,

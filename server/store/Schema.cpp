@@ -224,10 +224,41 @@ CREATE TABLE deposit_limits (
 );
 )sql";
 
+// Each start of a node gets the next epoch; the node's money movements carry it and are refused once the
+// row has a claim or a later epoch (Ledger::SetFence).
+constexpr std::string_view kNodeEpochs = R"sql(
+ALTER TABLE cluster_nodes ADD COLUMN epoch INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+// The tables every node of a cluster finds: a private table's code names the node that hosts it (codes
+// are unique across the nodes); a contest start is played on one node, its home (the first node that
+// seated a player claims it), and its entries count the players who joined, from whichever node.
+constexpr std::string_view kTableDirectory = R"sql(
+CREATE TABLE private_codes (
+    code TEXT PRIMARY KEY,
+    node TEXT NOT NULL,
+    room TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX private_codes_node ON private_codes(node);
+CREATE TABLE contest_homes (
+    instance TEXT PRIMARY KEY,
+    node TEXT NOT NULL,
+    start_at INTEGER NOT NULL
+);
+CREATE TABLE contest_entries (
+    id INTEGER PRIMARY KEY,
+    instance TEXT NOT NULL,
+    username TEXT NOT NULL,
+    joined_at INTEGER NOT NULL,
+    UNIQUE (instance, username)
+);
+)sql";
+
 // Applied in this order; a database records how many it has run.
-constexpr std::array<std::string_view, 8> kMigrations = {kVersion1,    kDeposits,     kWithdrawals,
-                                                         kNotices,     kSettlement,   kClusterNodes,
-                                                         kReplays,     kPlayerProtection};
+constexpr std::array<std::string_view, 10> kMigrations = {kVersion1,   kDeposits,      kWithdrawals, kNotices,
+                                                          kSettlement, kClusterNodes,  kReplays,     kPlayerProtection,
+                                                          kNodeEpochs, kTableDirectory};
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include "server/store/AtRest.h"
 #include "server/store/Crypto.h"
 #include "server/store/Nodes.h"
+#include "server/store/TableDirectory.h"
+#include "server/zone/Texts.h"
 
 namespace server::zone {
 
@@ -21,6 +23,10 @@ namespace {
 // The notice a player gets when a game of theirs was stopped by a node's fault and its fees refunded.
 constexpr const char* kNodeFaultNotice =
     "A server fault stopped your game. Your entry fee has been refunded to your wallet.";
+
+// What the players at a table of a node that the cluster claimed as dead are told as the table ends; a
+// survivor has refunded their fees (with kNodeFaultNotice) already.
+constexpr const char* kTableServerRestarted = "The table's server was restarted. Your entry fee was refunded.";
 
 net::NetConfig NetConfigOf(const Settings& s) {
     net::NetConfig c;
@@ -51,6 +57,21 @@ net::NetConfig NetConfigOf(const Settings& s) {
 }
 
 }  // namespace
+
+// Private-table codes and contests that the store places on another node are reached over the relay.
+game::ClusterLink LudoServer::ClusterLinkOf(LudoServer& server, net::Zone& zone) {
+    game::ClusterLink link;
+    link.alive = [cluster = server.cluster_.get()](const std::string& node) {
+        const std::vector<std::string> live = cluster->LiveNodes();
+        return std::binary_search(live.begin(), live.end(), node);
+    };
+    link.forward = [relay = server.relay_.get(), &zone](const net::User& user, const std::string& home,
+                                                        const std::string& cmd, const gs::Params& params) {
+        net::Session* session = zone.SessionOf(user);
+        return session != nullptr && relay->Forward(*session, home, cmd, params);
+    };
+    return link;
+}
 
 int ThreadCount(const Settings& settings) {
     // LUDO_SERVER_THREADS overrides the setting, so that a whole test suite can run at a given count.
@@ -133,6 +154,11 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
     if (s.nodeName.empty() && game::RefundInterruptedGames(**store, clock()) < 0) {
         return gs::MakeUnexpected(std::string("cannot refund the fees of interrupted games"));
     }
+    // Nor does any private table or contest: the codes and contest starts this server recorded are stale.
+    if (auto forgotten = store::ForgetTablesOf(**store, s.nodeName); !forgotten) {
+        return gs::MakeUnexpected("cannot clear this server's private codes and contests: " +
+                                  forgotten.Error().message);
+    }
     std::unique_ptr<http::PaymentSandbox> payments;
     if (s.paymentGateway == "sandbox") {
         payments = std::make_unique<http::PaymentSandbox>(clock);
@@ -166,6 +192,7 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         server->settlement_ =
             std::make_unique<DepositSettlement>(*server->io_, *server->worker_, *server->payments_, clock, config);
     }
+    std::vector<std::pair<net::Zone*, game::GameService*>> gameServices;  // of the zones with commands
     // Bots' names are theirs alone: no player may take one as a nickname.
     std::vector<std::string> botNames = game::GameSettings{}.botNames;
     if (!s.sourceFile.empty()) {
@@ -180,7 +207,9 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
             extension->SetReservedNicknames(botNames);
             server->ludoZones_.push_back(extension.get());
         }
-        zone.SetExtension(game::WithGameRooms(zone, s, *server->worker_, std::move(extension)));
+        auto withGames = game::WithGameRooms(zone, s, *server->worker_, std::move(extension));
+        if (z.commands) gameServices.emplace_back(&zone, &withGames->Service());
+        zone.SetExtension(std::move(withGames));
     }
     if (!s.busUrl.empty()) {
         auto bus = bus::Bus::Connect(s.busUrl, s.nodeName, server->io_->get_executor());
@@ -195,14 +224,28 @@ gs::Expected<std::unique_ptr<LudoServer>, std::string> LudoServer::Create(Settin
         cluster.refundNotice = kNodeFaultNotice;
         server->cluster_ = std::make_unique<bus::ClusterNode>(*server->io_, *server->net_, *server->worker_,
                                                               std::move(*bus), std::move(cluster));
+        server->cluster_->onFenced = [raw = server.get()](const std::string&) { raw->StopServingFenced(); };
         server->knownNodes_ = std::move(knownNodes);
         const std::string ludoZone = s.zones.empty() ? std::string() : s.zones.front().name;
         std::string zoneName;
         for (const ZoneSetting& z : s.zones) {
             if (z.commands && zoneName.empty()) zoneName = z.name;
         }
+        bus::RelayOptions relay;
+        relay.keepAlive = std::chrono::milliseconds(s.bridgeKeepAliveMilliseconds);
+        relay.bridgeTimeout = std::chrono::milliseconds(s.bridgeTimeoutMilliseconds);
+        relay.tableRefusal = text::kTryAgain;
         server->relay_ = std::make_unique<bus::Relay>(*server->io_, *server->net_, server->cluster_->GetBus(),
-                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName);
+                                                      *server->cluster_, zoneName.empty() ? ludoZone : zoneName, relay);
+        const std::string figuresZone = zoneName.empty() ? ludoZone : zoneName;
+        std::vector<std::string> groups;
+        for (const ZoneSetting& z : s.zones) {
+            if (z.name == figuresZone) groups = z.groups;
+        }
+        server->figures_ = std::make_unique<bus::LobbyFigures>(*server->io_, *server->net_, server->cluster_->GetBus(),
+                                                               *server->cluster_, figuresZone, std::move(groups),
+                                                               std::chrono::milliseconds(s.heartbeatMilliseconds));
+        for (auto [zone, service] : gameServices) service->SetCluster(ClusterLinkOf(*server, *zone));
     }
     return server;
 }
@@ -246,8 +289,11 @@ gs::Expected<void, std::string> LudoServer::Listen() {
         if (auto started = cluster_->Start(knownNodes_); !started) {
             return gs::MakeUnexpected(started.Error());
         }
-        if (auto relaying = relay_->Start(port_); !relaying) {
+        if (auto relaying = relay_->Start(); !relaying) {
             return gs::MakeUnexpected(relaying.Error());
+        }
+        if (auto counting = figures_->Start(); !counting) {
+            return gs::MakeUnexpected(counting.Error());
         }
         net::LogInfo("node " + settings_.nodeName + " on the bus " + settings_.busUrl);
     }
@@ -279,6 +325,9 @@ void LudoServer::RequestStop() {
             settlement_->Stop();
         }
         http_->Close();
+        if (figures_) {
+            figures_->Stop();
+        }
         if (relay_) {
             relay_->Stop();
         }
@@ -287,6 +336,36 @@ void LudoServer::RequestStop() {
         }
         net_->Shutdown([this] { io_->stop(); });
     });
+}
+
+void LudoServer::StopServingFenced() {
+    if (fenced_) {
+        return;
+    }
+    fenced_ = true;
+    int rooms = 0;
+    for (const ZoneSetting& z : settings_.zones) {
+        net::Zone* zone = net_->FindZone(z.name);
+        if (zone == nullptr) {
+            continue;
+        }
+        for (const std::string& group : z.groups) {
+            for (net::Room* room : zone->RoomsOfGroup(group)) {
+                if (!room->IsGame()) {
+                    continue;
+                }
+                gs::Params ended;
+                ended.SetUtfString("message", kTableServerRestarted);
+                for (const net::Member& member : room->Members()) {
+                    zone->SendExtensionResponse(*member.user, "BootPlayer", ended, room->Id());
+                }
+                ++rooms;
+            }
+        }
+    }
+    net::LogError("this node was claimed by the cluster: " + std::to_string(rooms) +
+                  " game room(s) ended, every player is disconnected to reconnect to another node; stopping");
+    RequestStop();
 }
 
 void LudoServer::Stop() {

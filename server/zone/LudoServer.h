@@ -20,7 +20,9 @@
 #include "platform/gameserver/Expected.h"
 #include "server/Settings.h"
 #include "server/bus/ClusterNode.h"
+#include "server/bus/LobbyFigures.h"
 #include "server/bus/Relay.h"
+#include "server/game/GameService.h"
 #include "server/http/HttpServer.h"
 #include "server/http/PaymentSandbox.h"
 #include "server/http/TaxPages.h"
@@ -77,6 +79,9 @@ class LudoServer {
     DepositSettlement* Settlement() { return settlement_.get(); }
     // This server as a node of a cluster (null without a bus).
     bus::ClusterNode* Cluster() { return cluster_.get(); }
+    // True once this node learned that the cluster claimed it as dead: it ended its rooms, sent its players
+    // on and stopped (`ludo-server` then exits with a failure, to be started anew by its supervisor).
+    bool Fenced() const { return fenced_; }
 
     // Runs fn(Store&) on the store's thread and waits for its result (for tests and tools).
     template <class Fn>
@@ -106,6 +111,10 @@ class LudoServer {
 
   private:
     LudoServer() = default;
+    // The cluster claimed this node: every game room here ends with a word to its players, and the server
+    // stops (its players' clients reconnect to another node).
+    void StopServingFenced();
+    static game::ClusterLink ClusterLinkOf(LudoServer& server, net::Zone& zone);
 
     // Destruction runs bottom-up: the web side and the network core go first, then the store's thread
     // (which may still post completions to the io_context), then the io_context, then the connection
@@ -122,6 +131,7 @@ class LudoServer {
     std::unique_ptr<http::HttpServer> http_;
     std::unique_ptr<bus::ClusterNode> cluster_;  // with a bus: this server as a node of a cluster
     std::unique_ptr<bus::Relay> relay_;          // and the room traffic it relays
+    std::unique_ptr<bus::LobbyFigures> figures_;  // and the lobby's figures of every node
     std::vector<LudoZone*> ludoZones_;
     std::vector<std::string> knownNodes_;  // the other nodes the store listed as alive at the start
     std::thread thread_;
@@ -129,6 +139,7 @@ class LudoServer {
     uint16_t httpPort_ = 0;
     std::string notifySecret_;
     bool stopRequested_ = false;
+    bool fenced_ = false;
 };
 
 }  // namespace server::zone

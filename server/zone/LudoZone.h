@@ -129,8 +129,8 @@ class LudoZone final : public net::ZoneExtension {
     // Player protection (Protection.cpp): "rgi", "rgl", "rgx", "rgr", "rga".
     asio::awaitable<void> ProtectionCommand(std::shared_ptr<net::User> user, std::string cmd, gs::Params params);
     gs::Params ProtectionAnswer(const store::Protection& protection, int64_t now) const;
-    // Why the player may not deposit `paise` or take a seat at a fee of `feePaise` now; nothing when they may.
-    asio::awaitable<std::optional<std::string>> DepositRefusal(const net::User& user, int64_t paise);
+    // Why the player may not take a seat at a fee of `feePaise` now; nothing when they may. (Deposits are
+    // checked inside the transaction that creates their order: store::CreateDepositOrderWithinLimits.)
     asio::awaitable<std::optional<std::string>> MoneyPlayRefusal(const net::User& user, int64_t feePaise);
     // "tax" (TaxStatement.cpp): the statement of a financial year ("year": its first calendar year; the
     // current one when absent) with a link to its printable page.

@@ -93,18 +93,6 @@ asio::awaitable<void> LudoZone::ProtectionCommand(std::shared_ptr<net::User> use
     Answer(*user, cmd, ProtectionAnswer(*protection, now));
 }
 
-asio::awaitable<std::optional<std::string>> LudoZone::DepositRefusal(const net::User& user, int64_t paise) {
-    auto job = [account = user.AccountId(), paise, now = clock_(), offset = settings_.utcOffsetMinutes](store::Store& s) {
-        return store::DepositRefusal(s, account, paise, now, offset);
-    };
-    auto refusal = co_await store_.Run(std::move(job));
-    if (!refusal) {
-        net::LogError("reading the deposit limits failed: " + refusal.Error().message);
-        co_return std::optional<std::string>(text::kTryAgain);
-    }
-    co_return *refusal;
-}
-
 asio::awaitable<std::optional<std::string>> LudoZone::MoneyPlayRefusal(const net::User& user, int64_t feePaise) {
     auto job = [account = user.AccountId(), feePaise, adult = settings_.realMoney, now = clock_(),
                 offset = settings_.utcOffsetMinutes](store::Store& s) {

@@ -38,16 +38,18 @@ asio::awaitable<void> LudoZone::CreateDepositOrder(std::shared_ptr<net::User> us
         co_return Answer(*user, cmd, OrderRefusal(text::kNoDeposits));
     }
     const int64_t paise = std::llround(*amount * 100.0);
-    // The player's own limits and self-exclusion come first.
-    if (auto refusal = co_await DepositRefusal(*user, paise)) co_return Answer(*user, cmd, OrderRefusal(*refusal));
-    auto create = [id = user->AccountId(), paise, payType = *type, now = clock_()](store::Store& s) {
-        return store::Deposits(s.Db(), s.Money()).Create(id, paise, payType, now);
+    // The player's own limits and self-exclusion are checked in the transaction that creates the order.
+    auto create = [id = user->AccountId(), paise, payType = *type, now = clock_(),
+                   offset = settings_.utcOffsetMinutes](store::Store& s) {
+        return store::CreateDepositOrderWithinLimits(s, id, paise, payType, now, offset);
     };
-    auto order = co_await store_.Run(std::move(create));
-    if (!order) {
-        net::LogError("creating a deposit order failed: " + order.Error().message);
+    auto limited = co_await store_.Run(std::move(create));
+    if (!limited) {
+        net::LogError("creating a deposit order failed: " + limited.Error().message);
         co_return Answer(*user, cmd, OrderRefusal(text::kTryAgain));
     }
+    if (limited->refusal) co_return Answer(*user, cmd, OrderRefusal(*limited->refusal));
+    const store::DepositOrder* order = &limited->order;
     std::optional<GatewayOrder> opened = gateway_->CreateOrder(order->orderId, paise);
     if (!opened) {
         net::LogError("the payment gateway refused order " + order->orderId);

@@ -353,6 +353,7 @@ void ServerLink::ResetForTests() {
     OnServerGroupSubscribed.RemoveAllListeners();
     OnServerRoomRemoved.RemoveAllListeners();
     OnServerUserCountChange.RemoveAllListeners();
+    RequestRefused.RemoveAllListeners();
 }
 
 // ---- Connection and zone ----

@@ -169,6 +169,8 @@ class ServerLink : public engine::Component {
     static inline engine::Event<> OnServerGroupSubscribed;
     static inline engine::Event<> OnServerRoomRemoved;
     static inline engine::Event<> OnServerUserCountChange;
+    // The server refused a request: the request's operation code and the server's reason.
+    static inline engine::Event<int, const std::string&> RequestRefused;
 
     // ---- Diagnostics and tests ----
 

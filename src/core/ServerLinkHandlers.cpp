@@ -190,8 +190,12 @@ void OnUserCountChange(const gs::UserCountChangeEvent& e) {
 
 void OnPingPong(const gs::PingPongEvent& e) { ServerLink::OnPongRecievedAction.Invoke(e.lagValue); }
 
-// Refusals of requests (before login, a room not joined, a rate limit) have no caller to report to.
-void OnServerError(const gs::ServerErrorEvent& e) { engine::Log::Warning("Server refused a request" + e.Dump()); }
+// Refusals of requests (before login, a room not joined, a rate limit) have no caller to report to: they
+// are logged, and the screens that can say something about one listen to RequestRefused.
+void OnServerError(const gs::ServerErrorEvent& e) {
+    engine::Log::Warning("Server refused a request" + e.Dump());
+    ServerLink::RequestRefused.Invoke(e.op, e.errorMessage);
+}
 
 // Nothing thrown by a callback or subscriber may cross the library's pump: it is logged and the
 // pump goes on with the next event.

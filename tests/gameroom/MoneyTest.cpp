@@ -8,6 +8,7 @@
 #include "server/game/Money.h"
 #include "server/store/Community.h"
 #include "server/store/Crypto.h"
+#include "server/store/Nodes.h"
 #include "tests/support/Services.h"
 
 namespace server::game {
@@ -155,6 +156,38 @@ TEST_P(MoneyTest, FeesOfAGameInterruptedByACrashAreRefundedOnceWithANotice) {
     // A second start finds nothing left to refund.
     EXPECT_EQ(RefundInterruptedGames(*store_, 6000), 0);
     EXPECT_EQ(Of(b).deposit, 2500);
+}
+
+// The node of a cluster that ran the game was claimed as dead by another, which refunded the pot: the
+// node's payout then changes nothing and fails, its fees are refused and marked as the fence's doing, and
+// the statistics are not counted.
+TEST_P(MoneyTest, AClaimedNodesPayoutAndFeesAreRefusedAndChangeNothing) {
+    const int64_t a = Account("a", 1000, 0);
+    const int64_t b = Account("b", 1000, 0);
+    auto node = store::Store::Open(scratch_.location);
+    auto survivor = store::Store::Open(scratch_.location);
+    ASSERT_TRUE(node && survivor);
+    ASSERT_TRUE(store::RegisterNode(**node, "alpha", "", 1000));
+    ASSERT_TRUE(store::RegisterNode(**survivor, "beta", "", 1000));
+    const std::string game = store::GameIdPrefix("alpha") + "1-room-x";
+    auto fees = CollectFees(**node, game, {{"a", a, 1000}, {"b", b, 1000}}, 2000);
+    ASSERT_TRUE(fees[0].paid && fees[1].paid);
+    ASSERT_TRUE(store::ReapNode(**survivor, "alpha", "beta", "", 2500)->claimed);
+
+    EXPECT_FALSE(PayOut(**node, PayoutJob{game, ludo::rules::Mode::kClassic, {{"a", a, 1800, 1}, {"b", b, 0, 2}}, 200},
+                        3000));
+    EXPECT_EQ(Of(a).Total(), 1000);
+    EXPECT_EQ(Of(b).Total(), 1000);
+    EXPECT_EQ(House(Purse::Pot), 0);
+    EXPECT_EQ(House(Purse::Commission), 0);
+    EXPECT_EQ((*store_->FindAccountById(a))->totalGames, 0);
+    EXPECT_FALSE(Refund(**node, RefundJob{game, fees}, 3100));
+    EXPECT_EQ(Of(a).Total(), 1000) << "the refund is the survivor's, once";
+    auto again = CollectFees(**node, store::GameIdPrefix("alpha") + "2-room-y", {{"a", a, 500}}, 3200);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].paid);
+    EXPECT_TRUE(again[0].fenced);
+    EXPECT_EQ(Of(a).Total(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MoneyTest,

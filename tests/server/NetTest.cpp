@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gameserver/Codec.h"
+#include "server/net/SessionTransport.h"
 #include "tests/server/ServerFixture.h"
 
 namespace server::test {
@@ -314,6 +319,53 @@ TEST_F(NetTest, GroupsAreSubscribedAndUnsubscribed) {
     EXPECT_FALSE(a.Received(ServerOp::RoomAdded, std::chrono::milliseconds(0)));
 }
 
+// The figure of another node's tables: listed with its variables and count to the group's subscribers
+// (at subscription too), counted up and down, removed at 0, and never joined.
+TEST_F(NetTest, AFigureIsListedCountedAndRemovedButNeverJoined) {
+    MakeRoom("listed", 2, 0);
+    gs::Params vars;
+    vars.SetDouble("ef", 5.0).SetInt("totalPlayer", 2);
+    auto show = [&](int players) {
+        Server().OnNetwork([&] { Server().Net().FindZone(kZone)->ShowFigure("k", "tests", vars, players); });
+    };
+    show(3);
+    TestClient a = ConnectAccount(SignUp("9300000071"));
+    gs::Params group;
+    group.SetUtfString("g", "tests");
+    a.Send(ClientOp::SubscribeGroup, group);
+    auto subscribed = a.WaitFor(ServerOp::GroupSubscribed);
+    ASSERT_TRUE(subscribed);
+    auto rooms = subscribed->params.GetParamsArray("rooms");
+    ASSERT_TRUE(rooms);
+    ASSERT_EQ(rooms->size(), 2u);
+    const gs::Params& figure = (*rooms)[1];
+    const int32_t id = figure.GetInt("id").ValueOr(0);
+    EXPECT_EQ(figure.GetInt("uc").ValueOr(0), 3);
+    EXPECT_EQ(figure.GetParams("vars").ValueOr(gs::Params()).GetDouble("ef").ValueOr(0), 5.0);
+
+    show(4);
+    auto counted = a.WaitFor(ServerOp::UserCountChange);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->params.GetInt("r").ValueOr(0), id);
+    EXPECT_EQ(counted->params.GetInt("uc").ValueOr(0), 4);
+    show(4);
+    ASSERT_TRUE(a.Sync());
+    EXPECT_FALSE(a.Received(ServerOp::UserCountChange, std::chrono::milliseconds(0))) << "no change, no frame";
+
+    a.Send(ClientOp::JoinRoom, JoinParams(figure.GetUtfString("n").ValueOr("")));
+    auto refused = a.WaitFor(ServerOp::RoomJoinError);
+    ASSERT_TRUE(refused) << "a figure is no room of this node";
+
+    show(0);
+    auto removed = a.WaitFor(ServerOp::RoomRemoved);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->params.GetInt("r").ValueOr(0), id);
+    show(2);
+    auto added = a.WaitFor(ServerOp::RoomAdded);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->params.GetParams("room").ValueOr(gs::Params()).GetInt("uc").ValueOr(0), 2);
+}
+
 class IdleTest : public ServerFixture {
   protected:
     void Customize(Settings& settings) override { settings.idleTimeoutSeconds = 1; }
@@ -490,6 +542,101 @@ INSTANTIATE_TEST_SUITE_P(Threads, LanesTest,
                              return std::to_string(info.param.threads) + "threads" +
                                     (info.param.flushMicroseconds > 0 ? "Coalesced" : "");
                          });
+
+// The far end of a session without a socket: keeps what the session sends, decoded, and whether it ended.
+class RecordingTransport final : public net::SessionTransport {
+  public:
+    void Write(std::span<const net::SharedBytes> frames) override {
+        std::lock_guard lock(mutex_);
+        for (const net::SharedBytes& bytes : frames) {
+            auto frame = gs::DecodeFrame(std::span<const uint8_t>(bytes.data(), bytes.size()));
+            if (frame) frames_.push_back(std::move(*frame));
+        }
+    }
+    void Closed() override {
+        std::lock_guard lock(mutex_);
+        ++closed_;
+    }
+    // The first frame of that op sent so far, waiting up to a few seconds for it.
+    std::optional<gs::Frame> WaitFor(ServerOp op) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const gs::Frame& f : frames_) {
+                    if (f.op == gs::ToWire(op)) return f;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+    bool Has(ServerOp op) {
+        std::lock_guard lock(mutex_);
+        return std::any_of(frames_.begin(), frames_.end(), [&](const gs::Frame& f) { return f.op == gs::ToWire(op); });
+    }
+    int Closings() {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<gs::Frame> frames_;
+    int closed_ = 0;
+};
+
+TEST_F(NetTest, ASessionWithoutASocketIsHandledAsAConnectionIs) {
+    const SignedUp player = SignUp("9876500123");
+    struct Case {
+        std::string token;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"not-the-token", false}, Case{player.token, true}}) {
+        auto transport = std::make_shared<RecordingTransport>();
+        const size_t sessionsBefore = Server().OnNetwork([&] { return Server().Net().SessionCount(); });
+        auto session = Server().OnNetwork([&] {
+            auto opened = Server().Net().OpenSession(transport, "test far end");
+            std::vector<gs::Frame> frames;
+            frames.push_back({gs::ToWire(ClientOp::Handshake), gs::Params().SetUtfString("v", gs::kProtocolVersion)});
+            frames.push_back({gs::ToWire(ClientOp::Login), gs::Params()
+                                                               .SetUtfString("zn", kZone)
+                                                               .SetUtfString("un", player.username)
+                                                               .SetUtfString("pw", c.token)});
+            opened->Receive(std::move(frames));
+            return opened;
+        });
+        ASSERT_TRUE(transport->WaitFor(ServerOp::HandshakeOk));
+        if (!c.accepted) {
+            EXPECT_TRUE(transport->WaitFor(ServerOp::LoginError)) << "the token is checked as on any login";
+            EXPECT_FALSE(transport->Has(ServerOp::LoginOk));
+            Server().OnNetwork([&] { session->Abort(); });
+            // The aborted session leaves the count once its close has run on the network thread.
+            const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Server().OnNetwork([&] { return Server().Net().SessionCount(); }) != sessionsBefore &&
+                   std::chrono::steady_clock::now() < gone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            continue;
+        }
+        ASSERT_TRUE(transport->WaitFor(ServerOp::LoginOk));
+        EXPECT_EQ(Server().OnNetwork([&] { return Server().Net().SessionCount(); }), sessionsBefore + 1);
+        // A second login of the account over a socket ends it as it ends a connection: the disconnect
+        // frame goes to its far end, then the session is gone.
+        TestClient again = ConnectAccount(player);
+        auto reason = transport->WaitFor(ServerOp::Disconnect);
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(reason->params.GetUtfString("reason").ValueOr(""), "duplicate_login");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (transport->Closings() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(transport->Closings(), 1);
+        EXPECT_TRUE(Pings(again, 7));
+        EXPECT_EQ(Server().OnNetwork([&] { return Server().Net().SessionCount(); }), sessionsBefore + 1)
+            << "the session without a socket is gone, the new connection stays";
+    }
+}
 
 }  // namespace
 }  // namespace server::test

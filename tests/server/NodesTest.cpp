@@ -27,6 +27,8 @@ class NodesTest : public ::testing::TestWithParam<servicetest::StoreKind> {
             auto registered = RegisterNode(*store_, node, kMessage, kNow);
             ASSERT_TRUE(registered) << registered.Error().message;
         }
+        // This connection plays every node's part below; each node's own connection is fenced.
+        store_->Money().ClearFence();
         alice_ = Create("alice", "9000000001");
         bob_ = Create("bob", "9000000002");
     }
@@ -54,9 +56,9 @@ class NodesTest : public ::testing::TestWithParam<servicetest::StoreKind> {
         return created ? created->id : 0;
     }
     // Both players pay `fee` into the game's pot; alice pays partly from winnings she had.
-    void Enter(const std::string& gameId, int64_t fee) {
+    void Enter(const std::string& gameId, int64_t fee, Store* by = nullptr) {
         for (int64_t who : {alice_, bob_}) {
-            ASSERT_TRUE(store_->Money().Post(
+            ASSERT_TRUE((by != nullptr ? by : store_.get())->Money().Post(
                 {TxnKind::GameEntry, who, gameId, "success", {{who, Purse::Deposit, -fee}, {0, Purse::Pot, fee}}},
                 kNow));
         }
@@ -109,12 +111,14 @@ TEST_P(NodesTest, ADeadNodesOpenPotsAreRefundedOnceAndOthersLeftAlone) {
 
 TEST_P(NodesTest, ANodeRestartingRefundsItsOwnEarlierGamesAndCanBeReapedAgain) {
     Enter(GameIdPrefix("gamma") + "1-r-a", 700);
-    auto restarted = RegisterNode(*store_, "gamma", kMessage, kNow + 10);
+    std::unique_ptr<Store> gamma = Open();
+    ASSERT_TRUE(gamma);
+    auto restarted = RegisterNode(*gamma, "gamma", kMessage, kNow + 10);
     ASSERT_TRUE(restarted);
     ASSERT_EQ(restarted->refunds.size(), 1u);
     EXPECT_EQ(restarted->number, 3) << "the number of its first start";
     EXPECT_EQ(Total(alice_), 10000);
-    Enter(GameIdPrefix("gamma") + "2-r-b", 200);
+    Enter(GameIdPrefix("gamma") + "2-r-b", 200, gamma.get());
     auto reaped = ReapNode(*store_, "gamma", "alpha", kMessage, kNow + 20);
     ASSERT_TRUE(reaped);
     EXPECT_TRUE(reaped->claimed) << "a restart makes the node claimable again";
@@ -145,6 +149,120 @@ TEST_P(NodesTest, EveryNodeHasANumberOfItsOwn) {
     ASSERT_TRUE(delta);
     EXPECT_EQ(delta->number, 4);
     EXPECT_EQ(RegisterNode(*store_, "alpha", kMessage, kNow + 1)->number, 1);
+}
+
+// A prize of the game: bob takes the pot of two fees less 10 %.
+Movement Prize(int64_t bob, const std::string& gameId, int64_t fee) {
+    return {TxnKind::GameWin,
+            bob,
+            gameId,
+            "success",
+            {{0, Purse::Pot, -2 * fee}, {bob, Purse::Winnings, 2 * fee * 9 / 10}, {0, Purse::Commission, 2 * fee / 10}}};
+}
+
+// alpha is cut off and claimed by beta, which refunds alpha's running game; alpha's payout of that game
+// afterwards is refused (nothing written), alpha hears why, and claims nobody itself.
+TEST_P(NodesTest, AClaimedNodeMovesNoMoreMoneyAndClaimsNobody) {
+    std::unique_ptr<Store> alpha = Open();
+    std::unique_ptr<Store> beta = Open();
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(RegisterNode(*alpha, "alpha", kMessage, kNow));
+    ASSERT_TRUE(RegisterNode(*beta, "beta", kMessage, kNow));
+    std::vector<std::string> heard;
+    alpha->Money().onFenced = [&](const std::string& reason) { heard.push_back(reason); };
+    const std::string game = GameIdPrefix("alpha") + "1-room-f";
+    Enter(game, 500, alpha.get());
+    auto claim = ClaimOnThisNode(*alpha);
+    ASSERT_TRUE(claim);
+    EXPECT_FALSE(*claim) << "a registered node may move money";
+
+    auto reaped = ReapNode(*beta, "alpha", "beta", kMessage, kNow + 5);
+    ASSERT_TRUE(reaped && reaped->claimed);
+    EXPECT_EQ(Total(alice_), 10000);
+
+    auto paid = alpha->Money().Post(Prize(bob_, game, 500), kNow + 6);
+    ASSERT_FALSE(paid);
+    EXPECT_EQ(paid.Error(), PostError::Fenced);
+    EXPECT_EQ(Total(bob_), 10000) << "the refunded game pays nothing more";
+    EXPECT_EQ(*store_->Money().BalanceOf(0, Purse::Pot), 0);
+    auto fee = alpha->Money().Post(
+        {TxnKind::GameEntry, alice_, GameIdPrefix("alpha") + "2-room-g", "success",
+         {{alice_, Purse::Deposit, -100}, {0, Purse::Pot, 100}}},
+        kNow + 7);
+    ASSERT_FALSE(fee);
+    EXPECT_EQ(fee.Error(), PostError::Fenced) << "nor takes a new fee";
+    EXPECT_EQ(Total(alice_), 10000);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NE(heard[0].find("claimed as dead by node beta"), std::string::npos) << heard[0];
+    claim = ClaimOnThisNode(*alpha);
+    ASSERT_TRUE(claim && *claim);
+
+    // Cut off, alpha thinks gamma dead too: its claim is refused, gamma keeps its games.
+    Enter(GameIdPrefix("gamma") + "3-room-h", 200);
+    auto wrongly = ReapNode(*alpha, "gamma", "alpha", kMessage, kNow + 8);
+    ASSERT_TRUE(wrongly);
+    EXPECT_FALSE(wrongly->claimed);
+    EXPECT_FALSE(wrongly->selfClaimed.empty());
+    EXPECT_EQ(*store_->Money().BalanceOf(0, Purse::Pot), 400);
+
+    // Started again, alpha registers anew and moves money.
+    std::unique_ptr<Store> again = Open();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(RegisterNode(*again, "alpha", kMessage, kNow + 9));
+    Enter(GameIdPrefix("alpha") + "4-room-i", 100, again.get());
+    EXPECT_TRUE(again->Money().Post(Prize(bob_, GameIdPrefix("alpha") + "4-room-i", 100), kNow + 10));
+}
+
+// Two runs under one name (an old process still alive beside its restart): only the latest moves money.
+TEST_P(NodesTest, AnEarlierRunOfARegisteredAgainNodeIsFenced) {
+    std::unique_ptr<Store> first = Open();
+    std::unique_ptr<Store> second = Open();
+    ASSERT_TRUE(first && second);
+    auto one = RegisterNode(*first, "alpha", kMessage, kNow);
+    auto two = RegisterNode(*second, "alpha", kMessage, kNow + 1);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(two->epoch, one->epoch + 1);
+    auto refused = first->Money().Post(
+        {TxnKind::GameEntry, alice_, GameIdPrefix("alpha") + "1-r-j", "success",
+         {{alice_, Purse::Deposit, -100}, {0, Purse::Pot, 100}}},
+        kNow + 2);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error(), PostError::Fenced);
+    EXPECT_NE(first->Money().FenceRefusal().find("registered anew"), std::string::npos);
+    Enter(GameIdPrefix("alpha") + "2-r-k", 100, second.get());
+    EXPECT_EQ(Total(alice_), 9900);
+}
+
+// The node pays out its games while a survivor claims it, on separate connections at the same moment:
+// each game is paid or refunded, never both, whichever transaction comes first.
+TEST_P(NodesTest, APayoutRacingTheClaimIsPaidOrRefundedNeverBoth) {
+    std::unique_ptr<Store> alpha = Open();
+    std::unique_ptr<Store> beta = Open();
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(RegisterNode(*alpha, "alpha", kMessage, kNow));
+    ASSERT_TRUE(RegisterNode(*beta, "beta", kMessage, kNow));
+    constexpr int kGames = 12;
+    for (int g = 0; g < kGames; ++g) Enter(GameIdPrefix("alpha") + std::to_string(g) + "-room-r", 100, alpha.get());
+    int paid = 0;
+    std::thread payer([&] {
+        for (int g = 0; g < kGames; ++g) {
+            Transaction txn(alpha->Db());
+            if (!txn.Began()) continue;
+            if (alpha->Money().Post(Prize(bob_, GameIdPrefix("alpha") + std::to_string(g) + "-room-r", 100), kNow + 1) &&
+                txn.Commit()) {
+                ++paid;
+            }
+        }
+    });
+    Reaping reaping;
+    std::thread reaper([&] { reaping = *ReapNode(*beta, "alpha", "beta", kMessage, kNow + 1); });
+    payer.join();
+    reaper.join();
+    ASSERT_TRUE(reaping.claimed);
+    EXPECT_EQ(paid + static_cast<int>(reaping.games.size()), kGames);
+    EXPECT_EQ(*store_->Money().BalanceOf(0, Purse::Pot), 0);
+    EXPECT_EQ(Total(alice_), 10000 - 100 * paid);
+    EXPECT_EQ(Total(bob_), 10000 - 100 * paid + 180 * paid);
 }
 
 TEST(NodeNamesTest, NamesCannotMakeOnePrefixTheStartOfAnother) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "server/store/Crypto.h"
 #include "server/store/Deposits.h"
 #include "server/store/Ledger.h"
 #include "server/store/Store.h"
 #include "server/store/TaxStatement.h"
+#include "tests/support/Services.h"
 
 namespace server::store {
 namespace {
@@ -176,6 +178,62 @@ TEST_F(ProtectionStoreTest, TheTaxStatementCountsOneFinancialYear) {
     EXPECT_EQ(year->netWinningsPaise, 0) << "withdrawals below deposits are no net winnings";
     EXPECT_EQ(year->tdsPaise, 0);
 }
+
+// Two deposit requests of one player at the same moment, on two connections (two nodes, or two store
+// threads): the daily limit fits only one of them, and only one order is made.
+class DepositLimitRaceTest : public ::testing::TestWithParam<servicetest::StoreKind> {
+  protected:
+    void SetUp() override {
+        scratch_ = servicetest::MakeScratchStore(GetParam());
+        if (!scratch_.skipReason.empty()) GTEST_SKIP() << scratch_.skipReason;
+        for (auto* store : {&first_, &second_}) {
+            auto opened = Store::Open(scratch_.location);
+            ASSERT_TRUE(opened) << opened.Error().message;
+            *store = std::move(*opened);
+        }
+        NewAccount account;
+        account.username = "LD2";
+        account.phone = "9876500002";
+        auto created = first_->CreateAccount(account, kNow);
+        ASSERT_TRUE(created);
+        id_ = created->id;
+    }
+    void TearDown() override {
+        first_.reset();
+        second_.reset();
+        scratch_.Remove();
+    }
+
+    servicetest::ScratchStore scratch_;
+    std::unique_ptr<Store> first_;
+    std::unique_ptr<Store> second_;
+    int64_t id_ = 0;
+};
+
+TEST_P(DepositLimitRaceTest, TwoRequestsAtOnceCannotBothPassTheLimit) {
+    ASSERT_TRUE(SetDepositLimit(*first_, id_, LimitPeriod::kDay, 100000, kNow));
+    for (int round = 0; round < 5; ++round) {
+        const int64_t at = kNow + round * 2 * 24 * kHour;  // each round in a day of its own
+        DbResult<LimitedDepositOrder> one = gs::MakeUnexpected(DbError{"not run"});
+        DbResult<LimitedDepositOrder> two = gs::MakeUnexpected(DbError{"not run"});
+        std::thread a([&] { one = CreateDepositOrderWithinLimits(*first_, id_, 60000, "upi", at, kIndia); });
+        std::thread b([&] { two = CreateDepositOrderWithinLimits(*second_, id_, 60000, "upi", at, kIndia); });
+        a.join();
+        b.join();
+        ASSERT_TRUE(one) << one.Error().message;
+        ASSERT_TRUE(two) << two.Error().message;
+        EXPECT_NE(one->refusal.has_value(), two->refusal.has_value()) << "round " << round;
+        const std::string& refusal = one->refusal ? *one->refusal : two->refusal.value_or("");
+        EXPECT_NE(refusal.find("you can add \u20B9400 more now"), std::string::npos) << refusal;
+        auto open = Deposits(first_->Db(), first_->Money()).OpenOrders(id_, 50);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(open->size(), static_cast<size_t>(round + 1)) << "one order per round";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DepositLimitRaceTest,
+                         ::testing::Values(servicetest::StoreKind::Sqlite, servicetest::StoreKind::Postgres),
+                         [](const auto& info) { return std::string(servicetest::StoreKindName(info.param)); });
 
 }  // namespace
 }  // namespace server::store

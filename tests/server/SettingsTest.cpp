@@ -69,6 +69,8 @@ TEST(SettingsTest, WrongValuesAreReportedWithTheirKey) {
         {"[tables]\nquick = [{ commission = 1.0 }]", "tables.quick[0].boot: is required"},
         {"[[zones]]\ncommands = true", "zones[0].name: is required"},
         {"[login]\nmarker_value = 5", "login.marker_value: must be a string"},
+        {"[cluster]\nbridge_keepalive_milliseconds = 5000\nbridge_timeout_milliseconds = 8000",
+         "cluster.bridge_timeout_milliseconds: must be at least twice bridge_keepalive_milliseconds"},
     };
     for (const Case& c : cases) {
         auto s = ParseSettings(c.text);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PopupSceneFixture.h"
+#include "core/ServerLink.h"
+#include "game/session/PublicMessageData.h"
+#include "platform/gameserver/Ops.h"
 #include "services/Toast.h"
 
 namespace {
@@ -83,6 +86,41 @@ TEST(ToastWithoutScene, ShowDoesNothing) {
     EXPECT_EQ(Toast::Show("nobody"), nullptr);
     EXPECT_EQ(Toast::Show("nobody", {1, 2, 0}), nullptr);
     EXPECT_EQ(Toast::instance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The table's chat receiver says a phrase the server did not pass on to its sender; other refusals
+// are not its to tell.
+TEST_F(ToastTest, ARefusedChatMessageIsSaidToItsSender) {
+    engine::GameObject* chat = engine::NewObject("chatReceiver", canvas);
+    chat->AddComponent<PublicMessageData>();
+    engine.Advance(kFrame);
+    const int publicMessage = static_cast<int>(gs::ToWire(gs::ClientOp::PublicMessage));
+    struct Case {
+        int op;
+        const char* reason;
+        const char* said;  // empty: no toast
+    };
+    const Case cases[] = {
+        {publicMessage, "Too many messages", "You are sending messages too fast."},
+        {publicMessage, "Publish budget exceeded", "Your message was not sent."},
+        {static_cast<int>(gs::ToWire(gs::ClientOp::SetUserVars)), "Publish budget exceeded", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ServerLink::RequestRefused.Invoke(c.op, c.reason);
+        Toast* toast = Toast::instance();
+        std::string shown;
+        for (std::size_t i = 0; toast && i < toast->gameObject()->childCount(); ++i) {
+            engine::GameObject* copy = toast->gameObject()->GetChild(i);
+            if (copy->activeSelf()) shown = TextOf(copy);
+        }
+        EXPECT_EQ(shown, c.said);
+        engine.Advance(3);  // the toast goes
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/Services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -329,6 +331,106 @@ unsigned short FreeLoopbackPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+TcpForwarder::~TcpForwarder() {
+    stopping_ = true;
+    if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+    if (thread_.joinable()) thread_.join();
+    for (int fd : {listener_, wake_[0], wake_[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+bool TcpForwarder::Start(unsigned short targetPort) {
+    target_ = targetPort;
+    if (::pipe(wake_) != 0) return false;
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener_, 16) != 0) {
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Loop(); });
+    return true;
+}
+
+void TcpForwarder::Cut() {
+    cut_ = true;
+    (void)!::write(wake_[1], "x", 1);
+}
+
+void TcpForwarder::Loop() {
+    // Pairs of connected sockets: [i] and [i ^ 1] forward to each other.
+    std::vector<int> ends;
+    auto closeAll = [&] {
+        for (int fd : ends) ::close(fd);
+        ends.clear();
+    };
+    while (!stopping_) {
+        if (cut_) {
+            closeAll();
+            if (listener_ >= 0) {
+                ::close(listener_);
+                listener_ = -1;
+            }
+        }
+        std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
+        if (listener_ >= 0) fds.push_back({listener_, POLLIN, 0});
+        const size_t first = fds.size();
+        for (int fd : ends) fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 200) < 0) continue;
+        if (fds[0].revents != 0) {
+            char drained[16];
+            (void)!::read(wake_[0], drained, sizeof drained);
+            continue;
+        }
+        if (listener_ >= 0 && (fds[1].revents & POLLIN) != 0) {
+            int in = ::accept(listener_, nullptr, nullptr);
+            int out = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(target_);
+            if (in >= 0 && out >= 0 && ::connect(out, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                ends.push_back(in);
+                ends.push_back(out);
+            } else {
+                if (in >= 0) ::close(in);
+                if (out >= 0) ::close(out);
+            }
+            continue;
+        }
+        std::vector<size_t> broken;
+        for (size_t i = first; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            const size_t end = i - first;
+            char buffer[16384];
+            const ssize_t got = ::read(ends[end], buffer, sizeof buffer);
+            bool ok = got > 0;
+            for (ssize_t sent = 0; ok && sent < got;) {
+                const ssize_t n = ::write(ends[end ^ 1], buffer + sent, static_cast<size_t>(got - sent));
+                ok = n > 0;
+                sent += n > 0 ? n : 0;
+            }
+            if (!ok) broken.push_back(end & ~size_t{1});
+        }
+        // Closed pairs go, highest first so that the indexes of the others stay right.
+        std::sort(broken.begin(), broken.end());
+        broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
+        for (auto it = broken.rbegin(); it != broken.rend(); ++it) {
+            ::close(ends[*it]);
+            ::close(ends[*it + 1]);
+            ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(*it), ends.begin() + static_cast<std::ptrdiff_t>(*it) + 2);
+        }
+    }
+    closeAll();
 }
 
 }  // namespace servicetest

@@ -8,7 +8,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace servicetest {
@@ -58,5 +60,32 @@ class ChildProcess {
 
 // A free TCP port on 127.0.0.1 (bound and released; the caller binds it soon after).
 unsigned short FreeLoopbackPort();
+
+// Forwards connections made to its own loopback port to a target port, both ways, on a thread of its own;
+// Cut() then drops every forwarded connection and refuses new ones, as a network that failed between a
+// program and a service (the program stays alive and keeps trying).
+class TcpForwarder {
+  public:
+    TcpForwarder() = default;
+    ~TcpForwarder();
+    TcpForwarder(const TcpForwarder&) = delete;
+    TcpForwarder& operator=(const TcpForwarder&) = delete;
+
+    // Listens on a free loopback port; false when it could not.
+    bool Start(unsigned short targetPort);
+    unsigned short Port() const { return port_; }
+    void Cut();
+
+  private:
+    void Loop();
+
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    unsigned short port_ = 0;
+    unsigned short target_ = 0;
+    std::thread thread_;
+    std::atomic<bool> cut_{false};
+    std::atomic<bool> stopping_{false};
+};
 
 }  // namespace servicetest

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "LocalHttpServer.h"
 #include "WebTestSupport.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/art/PixelImage.h"
 #include "platform/engine/web/Web.h"
 #include "platform/engine/web/WebRequest.h"
 
@@ -129,6 +131,45 @@ TEST_F(WebRequestTest, PictureIsDecoded) {
     EXPECT_EQ(good->picture().At(3, 3)[0], 0xff);
     EXPECT_NE(bad->error(), "");
     EXPECT_TRUE(bad->picture().empty());
+}
+
+// What a web host sends is bounded: a body past the web layer's bound stops the transfer there, and a
+// small picture file that declares a huge picture is refused before its pixels are made.
+TEST_F(WebRequestTest, AnswersAndPicturesPastTheirBoundsAreRefused) {
+    server.Serve("/fits", 200, "text/plain", std::string(engine::Web::kMaxBodyBytes, 'a'));
+    server.Serve("/huge", 200, "text/plain", std::string(engine::Web::kMaxBodyBytes + 1, 'a'));
+    auto fits = WebRequest::Get(server.Url("/fits"));
+    auto huge = WebRequest::Get(server.Url("/huge"));
+    fits->Send();
+    huge->Send();
+    ASSERT_TRUE(StepUntil(engine, [&] { return fits->isDone() && huge->isDone(); }));
+    EXPECT_EQ(fits->error(), "");
+    EXPECT_EQ(fits->text().size(), engine::Web::kMaxBodyBytes);
+    EXPECT_EQ(huge->error(), "The answer is larger than 16 MiB.");
+    EXPECT_TRUE(huge->text().empty());
+
+    // Headers of three formats, each declaring 70000 x 70000 pixels, followed by nothing of a picture.
+    const std::string png =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x11\x70\0\x01\x11\x70", 24) + std::string(64, '\0');
+    const std::string gif = std::string("GIF89a\x70\x11\x70\x11", 10) + std::string(64, '\0');
+    const std::string jpeg =
+        std::string("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 17) + std::string(64, '\0');
+    for (const auto& [name, bytes, side] :
+         {std::tuple{"png", png, 70000}, std::tuple{"gif", gif, 4464}, std::tuple{"jpeg", jpeg, 65535}}) {
+        SCOPED_TRACE(name);
+        engine::PixelImage image;
+        std::string error;
+        EXPECT_FALSE(engine::DecodeImage(bytes.data(), bytes.size(), &image, &error));
+        EXPECT_EQ(error, "the picture is " + std::to_string(side) + " x " + std::to_string(side) +
+                             " pixels, more than 16777216 in all");
+        EXPECT_TRUE(image.empty());
+    }
+    // A real picture within the bound still decodes.
+    const std::string small = webtest::PngBytes(40, 30);
+    engine::PixelImage image;
+    std::string error;
+    EXPECT_TRUE(engine::DecodeImage(small.data(), small.size(), &image, &error)) << error;
+    EXPECT_EQ(image.width, 40);
 }
 
 TEST_F(WebRequestTest, LocalFilesOnlyThroughTheFileForm) {

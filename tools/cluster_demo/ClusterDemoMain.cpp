@@ -1,7 +1,8 @@
 // ludo-cluster-demo: against a running cluster (scripts/cluster starts one), two players connected to
 // two different nodes ask for the same table, are matched into one room and play it to the result; then
-// they play a second game, the room's node is killed (SIGKILL) once both fees are in the pot, and the
-// refunds are shown as the shared store and the surviving nodes tell them.
+// one opens a private table on its node and the other joins it by its code from the other node, and they
+// play that to the result; then they play a third game, the room's node is killed (SIGKILL) once both
+// fees are in the pot, and the refunds are shown as the shared store and the surviving nodes tell them.
 //
 //     ludo-cluster-demo --store postgresql://… --node n1=PID:PORT --node n2=PID:PORT --node n3=PID:PORT
 
@@ -43,8 +44,8 @@ struct Account {
 
 std::string Rupees(int64_t paise) {
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(std::llabs(paise) / 100),
-                  static_cast<long long>(std::llabs(paise) % 100));
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "",
+                  static_cast<long long>(std::llabs(paise) / 100), static_cast<long long>(std::llabs(paise) % 100));
     return text;
 }
 
@@ -66,7 +67,8 @@ class Demo {
         if (!pa->Login() || !pb->Login()) return Fail("login refused");
         if (!Seat(*pa, *pb)) return 1;
         const auto started = Clock::now();
-        if (!Drive({pa.get(), pb.get()}, [&] { return pa->Has("winner") && pb->Has("winner"); }, 300s)) {
+        if (!Drive(
+                {pa.get(), pb.get()}, [&] { return pa->Has("winner") && pb->Has("winner"); }, 300s)) {
             return Fail("the game did not end");
         }
         int turns = pa->Count("TurnStatus");
@@ -77,14 +79,23 @@ class Demo {
                     Rupees(SeenBy(*pa)).c_str(), nodes_[0].name.c_str(), b.name.c_str(), Rupees(SeenBy(*pb)).c_str(),
                     nodes_[1].name.c_str());
 
-        std::printf("\n== game 2: the room's node is killed once both fees are in the pot\n");
+        std::printf("\n== game 2: a private table opened on node %s, joined by its code on node %s\n",
+                    nodes_[0].name.c_str(), nodes_[1].name.c_str());
+        pa = std::make_unique<ScriptedPlayer>(a.name, a.token, nodes_[0].port);
+        pb = std::make_unique<ScriptedPlayer>(b.name, b.token, nodes_[1].port);
+        if (!pa->Login() || !pb->Login()) return Fail("login refused");
+        if (!PlayPrivate(*pa, *pb, a, b)) return 1;
+
+        std::printf("\n== game 3: the room's node is killed once both fees are in the pot\n");
         pa = std::make_unique<ScriptedPlayer>(a.name, a.token, nodes_[0].port);
         pb = std::make_unique<ScriptedPlayer>(b.name, b.token, nodes_[1].port);
         if (!pa->Login() || !pb->Login()) return Fail("login refused");
         const int64_t beforeA = Total(a.id), beforeB = Total(b.id);
         if (!Seat(*pa, *pb)) return 1;
-        if (!Drive({pa.get(), pb.get()}, [&] { return pa->Has("CollectBoot") && pb->Has("CollectBoot"); }, 60s) ||
-            !Drive({pa.get(), pb.get()}, [&] { return Total(a.id) < beforeA && Total(b.id) < beforeB; }, 10s)) {
+        if (!Drive(
+                {pa.get(), pb.get()}, [&] { return pa->Has("CollectBoot") && pb->Has("CollectBoot"); }, 60s) ||
+            !Drive(
+                {pa.get(), pb.get()}, [&] { return Total(a.id) < beforeA && Total(b.id) < beforeB; }, 10s)) {
             return Fail("the second game did not start");
         }
         const std::string home = HomeOf(a);
@@ -116,12 +127,55 @@ class Demo {
                         Rupees(SeenBy(back)).c_str(), LastNotice(who->id).c_str());
         }
         auto report = store_->Money().CheckInvariant();
-        std::printf("\nledger: %s\n", report && report->ok ? "balanced (every transaction sums to zero)" : "NOT BALANCED");
+        std::printf("\nledger: %s\n",
+                    report && report->ok ? "balanced (every transaction sums to zero)" : "NOT BALANCED");
         return report && report->ok ? 0 : 1;
     }
 
   private:
-    static constexpr int64_t kStart = 10000;
+    static constexpr int64_t kStart = 110000;  // Rs 1,100: a private table's fee starts at Rs 500
+
+    // Player a opens a private table at Rs 500, player b gives its code on its own node; they play it.
+    bool PlayPrivate(ScriptedPlayer& pa, ScriptedPlayer& pb, const Account& a, const Account& b) {
+        pa.Client().Extension("JoinTable", gs::Params()
+                                               .SetInt("totalPlayer", 2)
+                                               .SetDouble("entryFee", 500.0)
+                                               .SetBool("isPrivate", true)
+                                               .SetUtfString("version", "1.0.0"));
+        auto opened = pa.Client().WaitExtension("JoinTable");
+        if (!opened || !opened->GetBool("s").ValueOr(false)) {
+            Fail("the private table was not opened: " + (opened ? opened->GetUtfString("m").ValueOr("") : "no answer"));
+            return false;
+        }
+        const std::string room = opened->GetUtfString("n").ValueOr(""), code = opened->GetUtfString("code").ValueOr("");
+        std::printf("%s opened a private table; its code is %s\n", a.name.c_str(), code.c_str());
+        pb.Client().Extension("JoinPrivateTable", gs::Params().SetUtfString("code", "NOCODE"));
+        auto wrong = pb.Client().WaitExtension("JoinPrivateTable");
+        std::printf("a wrong code on node %s: \"%s\"\n", nodes_[1].name.c_str(),
+                    wrong ? wrong->GetUtfString("m").ValueOr("").c_str() : "no answer");
+        pb.Client().Extension("JoinPrivateTable", gs::Params().SetUtfString("code", code));
+        auto joined = pb.Client().WaitExtension("JoinPrivateTable");
+        if (!joined || joined->GetUtfString("n").ValueOr("") != room) {
+            Fail("the code did not seat the friend: " + (joined ? joined->GetUtfString("m").ValueOr("") : "no answer"));
+            return false;
+        }
+        std::printf("%s gave the code on node %s and sits at the same table\n", b.name.c_str(), nodes_[1].name.c_str());
+        if (!pa.Join(room) || !pb.Join(room)) {
+            Fail("joining the private room failed");
+            return false;
+        }
+        if (!Drive(
+                {&pa, &pb}, [&] { return pa.Has("winner") && pb.Has("winner"); }, 300s)) {
+            Fail("the private game did not end");
+            return false;
+        }
+        std::printf("the private game ended; its room lived on node %s\n", HomeOf(a).c_str());
+        std::this_thread::sleep_for(500ms);
+        std::printf("balances: %s Rs %s (as node %s shows it), %s Rs %s (as node %s shows it)\n", a.name.c_str(),
+                    Rupees(SeenBy(pa)).c_str(), nodes_[0].name.c_str(), b.name.c_str(), Rupees(SeenBy(pb)).c_str(),
+                    nodes_[1].name.c_str());
+        return true;
+    }
 
     int Fail(const std::string& why) {
         std::fprintf(stderr, "ludo-cluster-demo: %s\n", why.c_str());

@@ -32,6 +32,50 @@ bool FromSurface(SDL_Surface* loaded, PixelImage* out, std::string* error) {
     return true;
 }
 
+// The size a PNG, GIF or JPEG says it has, read from its header without decoding it; false for other
+// formats or a header cut short.
+bool DeclaredSize(const std::uint8_t* d, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
+    auto be16 = [d](std::size_t i) { return std::uint32_t(d[i]) << 8 | d[i + 1]; };
+    auto be32 = [&](std::size_t i) { return be16(i) << 16 | be16(i + 2); };
+    if (n >= 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+        *w = be32(16);
+        *h = be32(20);
+        return true;
+    }
+    if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
+        *w = std::uint32_t(d[6]) | std::uint32_t(d[7]) << 8;
+        *h = std::uint32_t(d[8]) | std::uint32_t(d[9]) << 8;
+        return true;
+    }
+    if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        // JPEG: walk the segments to the first start-of-frame marker (C0..CF but C4, C8, CC).
+        std::size_t i = 2;
+        while (i + 9 <= n) {
+            if (d[i] != 0xFF) return false;
+            const std::uint8_t marker = d[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *h = be16(i + 5);
+                *w = be16(i + 7);
+                return true;
+            }
+            i += 2 + be16(i + 2);
+        }
+    }
+    return false;
+}
+
+bool TooManyPixels(std::uint64_t w, std::uint64_t h, std::string* error) {
+    if (w * h <= kMaxPicturePixels) return false;
+    if (error)
+        *error = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                 std::to_string(kMaxPicturePixels) + " in all";
+    return true;
+}
+
 }  // namespace
 
 PixelImage Downsample(const PixelImage& image) {
@@ -103,8 +147,16 @@ bool DecodeImage(const void* data, std::size_t size, PixelImage* out, std::strin
         if (error) *error = "no picture data";
         return false;
     }
+    // A small file may declare a huge picture: its size is checked before the pixels are made.
+    std::uint32_t w = 0, h = 0;
+    if (DeclaredSize(static_cast<const std::uint8_t*>(data), size, &w, &h) && TooManyPixels(w, h, error)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    return FromSurface(IMG_Load_RW(rw, 1), out, error);
+    PixelImage decoded;
+    if (!FromSurface(IMG_Load_RW(rw, 1), &decoded, error)) return false;
+    if (TooManyPixels(static_cast<std::uint64_t>(decoded.width), static_cast<std::uint64_t>(decoded.height), error))
+        return false;
+    *out = std::move(decoded);
+    return true;
 }
 
 bool SavePng(const PixelImage& image, const std::string& path, std::string* error) {

@@ -30,7 +30,10 @@ void BleedEdges(PixelImage& image, int passes = 2);
 
 // Decodes a picture file (PNG, JPEG, …) into RGBA. False with a reason on failure.
 bool LoadImageFile(const std::string& path, PixelImage* out, std::string* error);
-// Decodes a picture held in memory (e.g. a downloaded PNG).
+// The most pixels a picture held in memory may have (4096 x 4096: 64 MiB of RGBA).
+inline constexpr std::uint64_t kMaxPicturePixels = 4096ull * 4096ull;
+// Decodes a picture held in memory (e.g. a downloaded PNG). A picture of more than kMaxPicturePixels
+// is refused with a reason; for PNG, GIF and JPEG before any pixel is made.
 bool DecodeImage(const void* data, std::size_t size, PixelImage* out, std::string* error);
 // Writes the picture as a PNG file.
 bool SavePng(const PixelImage& image, const std::string& path, std::string* error);

@@ -19,11 +19,8 @@ constexpr const char* kPumpObjectName = "WebRequests";
 constexpr long kConnectTimeoutSeconds = 15;
 // A transfer slower than one byte per second for this long fails (seconds).
 constexpr long kStallSeconds = 30;
-
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
+// No transfer takes longer than this in all (seconds): a trickle just above the stall rate ends too.
+constexpr long kWholeSeconds = 300;
 
 // Keeps the last status line, so that after redirects the final answer's line is reported.
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
@@ -90,8 +87,8 @@ void Web::Start(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer_);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->body_);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Web::WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
     if (request->isFile_) {
         curl_easy_setopt(easy, CURLOPT_URL, FileUrl(request->url_).c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "file");
@@ -109,6 +106,7 @@ void Web::Start(const std::shared_ptr<WebRequest>& request) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWholeSeconds);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!CertificateBundle().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, CertificateBundle().c_str());
@@ -132,6 +130,18 @@ void Web::Abort(WebRequest& request) {
     }
     std::erase_if(running_, [&](const std::shared_ptr<WebRequest>& r) { return r.get() == &request; });
     std::erase_if(ended_, [&](const Ended& e) { return e.request.get() == &request; });
+}
+
+// Returning less than was given stops the transfer: an answer may not grow past the bound.
+std::size_t Web::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* request = static_cast<WebRequest*>(user);
+    const std::size_t bytes = size * count;
+    if (request->body_.size() + bytes > Web::kMaxBodyBytes) {
+        request->tooLarge_ = true;
+        return 0;
+    }
+    request->body_.append(data, bytes);
+    return bytes;
 }
 
 void Web::Poll() {
@@ -169,7 +179,10 @@ void Web::Finish(const std::shared_ptr<WebRequest>& request, int curlCode) {
     WebRequest& r = *request;
     if (r.disposed_) return;
     auto* easy = static_cast<CURL*>(r.easy_);
-    if (curlCode != CURLE_OK) {
+    if (r.tooLarge_) {
+        r.error_ = "The answer is larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB.";
+        r.body_.clear();
+    } else if (curlCode != CURLE_OK) {
         r.error_ =
             r.errorBuffer_[0] ? std::string(r.errorBuffer_) : curl_easy_strerror(static_cast<CURLcode>(curlCode));
     } else if (!r.isFile_) {

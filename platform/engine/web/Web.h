@@ -42,6 +42,10 @@ class Web {
     // The certificate bundle of the system that HTTPS requests trust (empty: libcurl's default).
     static const std::string& CertificateBundle();
 
+    // The largest body a request keeps (as received, after any content encoding is undone); a larger
+    // answer stops at this bound and ends with an error.
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{16} << 20;
+
     Web(const Web&) = delete;
     Web& operator=(const Web&) = delete;
 
@@ -53,6 +57,8 @@ class Web {
     void Abort(WebRequest& request);
     void Finish(const std::shared_ptr<WebRequest>& request, int curlCode);
     void EnsurePump();
+    // libcurl's write callback: appends to the request's body up to kMaxBodyBytes.
+    static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* request);
 
     void* multi_ = nullptr;
     // Running requests (kept alive here until they end or are disposed).

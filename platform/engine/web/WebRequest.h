@@ -21,7 +21,8 @@ namespace engine {
 //     ... each frame: if (req->isDone()) use(req->error().empty() ? req->text() : req->error());
 //
 // Network failures, HTTP statuses of 400 and above and pictures that cannot be decoded all end
-// with a non-empty error() text. Dispose() aborts a request: nothing more happens to it.
+// with a non-empty error() text; so does an answer larger than Web::kMaxBodyBytes (the transfer
+// stops there) or slower than Web's time bounds. Dispose() aborts a request: nothing more happens to it.
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
   public:
     enum class Kind : std::uint8_t { Text, Picture };
@@ -84,6 +85,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     long responseCode_ = 0;
     std::string statusLine_;
     std::string body_;
+    bool tooLarge_ = false;  // the body outgrew the web layer's bound and the transfer was stopped
     PixelImage picture_;
     void* easy_ = nullptr;  // the libcurl handle while running
     char errorBuffer_[256] = {};

@@ -9,6 +9,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/gameserver/Ops.h"
+#include "services/Toast.h"
+#include "services/localization/Localization.h"
 #include "ui/panels/Panel.h"
 
 void PublicMessageData::OnPublicMsg(const std::string& sender, const std::string& msg, const gs::RoomPtr& /*room*/) {
@@ -88,9 +91,16 @@ void PublicMessageData::OnEnable() {
                   [this](const std::string& sender, const std::string& msg, const gs::RoomPtr& room) {
                       OnPublicMsg(sender, msg, room);
                   });
+    // A phrase or emoji the server did not pass on (too many too fast, too large) is said to its sender.
+    refusals_.Set(ServerLink::RequestRefused, [](int op, const std::string& reason) {
+        if (op != static_cast<int>(gs::ToWire(gs::ClientOp::PublicMessage))) return;
+        Toast::Show(Localization::GetString(reason == "Too many messages" ? "You are sending messages too fast."
+                                                                          : "Your message was not sent."));
+    });
 }
 
 void PublicMessageData::OnDisable() {
+    refusals_.Reset();
     messages_.Reset();
     shown_.clear();
 }

@@ -48,5 +48,6 @@ class PublicMessageData : public engine::Component {
     engine::Routine HideLater(engine::GameObject* object, float seconds, bool destroyChildren);
 
     Subscription<const std::string&, const std::string&, const gs::RoomPtr&> messages_;
+    Subscription<int, const std::string&> refusals_;
     std::vector<Shown> shown_;
 };
