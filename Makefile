@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CLANG_BUILD_DIR ?= build-clang
 
-.PHONY: all deps configure build test sanitize tsan run bench fuzz format package test-clang clean
+.PHONY: all deps configure build test sanitize asan-ubsan tsan run bench fuzz format package test-clang clean
 
 all: build
 
@@ -29,7 +29,11 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt
 
-sanitize: deps
+# Then every test once more under ThreadSanitizer (the tsan target below), after the first run even with -j.
+sanitize: asan-ubsan
+	@$(MAKE) --no-print-directory tsan
+
+asan-ubsan: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON >/dev/null
 	@$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 1200
@@ -65,7 +69,8 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DLUDO_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_codec
 
-# Every test under ThreadSanitizer, in its own build folder; the server runs four threads in every test.
+# Every test under ThreadSanitizer, in its own build folder (also part of `make sanitize`); the server runs
+# four threads in every test.
 # (asio's fences, which ThreadSanitizer cannot follow, give way to the locks of its queues.)
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON \

@@ -56,11 +56,11 @@ void LogFailure(const char* where, std::exception_ptr error) {
 }  // namespace
 
 Server::Server(asio::io_context& io, NetConfig config, std::vector<asio::io_context*> connectionContexts)
-    : io_(io), config_(std::move(config)), acceptor_(io), sweepTimer_(io), tickTimer_(io) {
+    : io_(io), config_(std::move(config)), acceptor_(io), coreTurn_(io), sweepTimer_(io), tickTimer_(io) {
     const auto interval = std::chrono::microseconds(config_.flushMicroseconds);
-    lanes_.push_back(std::make_unique<Lane>(io_, interval));
+    lanes_.push_back(std::make_unique<Lane>(io_, interval, coreTurn_, io_));
     for (asio::io_context* context : connectionContexts) {
-        lanes_.push_back(std::make_unique<Lane>(*context, interval));
+        lanes_.push_back(std::make_unique<Lane>(*context, interval, coreTurn_, io_));
     }
 }
 

@@ -6,9 +6,9 @@
 // store) runs elsewhere and comes back as completions on this thread.
 //
 // The connections themselves (their sockets, the cutting of frames, the sends) spread over lanes: the core's
-// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What a
-// connection reads reaches the core's thread as a batch of frames; what the core sends to it is queued to its
-// lane, which writes it in the lane's next turn.
+// own io_context and the io_contexts of the connection threads given at construction (Lanes.h). What the
+// connections of a lane read in one turn of its thread reaches the core's thread as one list; what the core
+// sends in one of its turns reaches each lane as one batch, which the lane fans out and writes.
 //
 //     asio::io_context io;
 //     net::ConnectionThreads threads(3);
@@ -50,6 +50,8 @@ class Server {
 
     const NetConfig& Config() const { return config_; }
     asio::io_context& Io() { return io_; }
+    // True on the thread that runs the core's io_context.
+    bool OnCoreThread() const { return io_.get_executor().running_in_this_thread(); }
 
     Zone& AddZone(const std::string& name, std::vector<std::string> groups);
     Zone* FindZone(const std::string& name) const;
@@ -122,6 +124,7 @@ class Server {
     NetConfig config_;
     asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
+    CoreTurn coreTurn_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // [0]: the core's own io_context
     size_t nextLane_ = 0;
     std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;

@@ -11,6 +11,8 @@
 #include <asio/use_awaitable.hpp>
 #include <cerrno>
 #include <exception>
+#include <optional>
+#include <type_traits>
 
 #include "platform/gameserver/Ops.h"
 #include "server/net/Await.h"
@@ -32,6 +34,15 @@ std::array<uint8_t, 65536>& ReadBuffer() {
 }
 
 }  // namespace
+
+// The completion handler of the reader's wait for the core's thread (asio's handler of a coroutine that awaits
+// an operation without results); kept here until the lane resumes the reader.
+struct Session::ReadResume {
+    using Handler = asio::detail::awaitable_handler<asio::any_io_executor>;
+    std::optional<Handler> handler;
+};
+
+void Session::ReadResumeDelete::operator()(ReadResume* resume) const { delete resume; }
 
 SharedBytes EncodeShared(uint32_t op, const gs::Params& params) {
     // Encoded into a buffer of the thread that is reused, then copied once into the shared bytes.
@@ -69,6 +80,25 @@ Session::Session(asio::ip::tcp::socket socket, Server& server, uint64_t id, Lane
 
 Session::~Session() = default;
 
+void Session::ResumeOnLane() {
+    if (resume_ && resume_->handler) {
+        auto handler = std::move(*resume_->handler);
+        resume_->handler.reset();
+        asio::post(std::move(handler));  // on this lane's thread, after the batch
+    }
+}
+
+void Session::HandleReadOnCore() {
+    try {
+        HandleSyncFrames(0);
+        FinishFrames();
+    } catch (const std::exception& e) {
+        LogError("session " + std::to_string(id_) + ": " + e.what());
+        Abort();
+    }
+    lane_.GatherResume(*this);
+}
+
 void Session::Start() {
     if (transport_) {
         return;  // nothing to read: the core's thread hands its frames in (Receive)
@@ -95,8 +125,13 @@ void Session::Send(uint32_t op, const gs::Params& params) { SendEncoded(EncodeSh
 
 void Session::Send(gs::ServerOp op, const gs::Params& params) { Send(gs::ToWire(op), params); }
 
-void Session::SendEncoded(SharedBytes bytes) {
-    if (!bytes) {
+void Session::SendEncoded(const SharedBytes& bytes) {
+    if (!bytes || closing_ || aborted_) {
+        return;
+    }
+    if (server_.OnCoreThread()) {
+        // The usual way: into the lane's batch of this turn, which the lane's thread fans out.
+        lane_.Gather(*this, bytes);
         return;
     }
     bool schedule = false;
@@ -106,17 +141,16 @@ void Session::SendEncoded(SharedBytes bytes) {
         if (closing_ || aborted_) {
             return;
         }
-        queuedBytes_ += bytes.size();
-        if (queuedBytes_ > config_.maxOutboundBytes) {
+        if (unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed) + bytes.size() >
+            config_.maxOutboundBytes) {
             overflow = true;
         } else {
-            queue_.push_back(std::move(bytes));
+            queue_.push_back(bytes);
             schedule = !flushScheduled_ && !waitingWritable_;
             flushScheduled_ = flushScheduled_ || schedule;
         }
     }
     if (overflow) {
-        // The slowest readers are shed here: what one reader lets pile up is bounded by max_outbound_bytes.
         LogWarn("session " + std::to_string(id_) + " (" + remote_ + ") does not read its frames; dropped");
         Abort();
         return;
@@ -126,33 +160,60 @@ void Session::SendEncoded(SharedBytes bytes) {
     }
 }
 
+void Session::QueueOnLane(const SharedBytes& bytes) {
+    if (aborted_) {
+        return;
+    }
+    const size_t unsent = unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed) + bytes.size();
+    if (unsent > config_.maxOutboundBytes) {
+        Shed();
+        return;
+    }
+    sending_.push_back(bytes);
+}
+
+void Session::Shed() {
+    // The slowest readers are shed here: what one reader lets pile up is bounded by max_outbound_bytes.
+    LogWarn("session " + std::to_string(id_) + " (" + remote_ + ") does not read its frames; dropped");
+    Abort();
+    std::vector<SharedBytes>().swap(sending_);  // its backlog goes now, not when the session ends
+    sendingFirst_ = 0;
+    sentOfFirst_ = 0;
+}
+
 void Session::Flush() {
-    bool closingNow = false;
     {
         std::lock_guard lock(outMutex_);
         flushScheduled_ = false;
         if (waitingWritable_) {
             return;  // the socket is full; the wait for it sends everything
         }
-        if (sendingFirst_ == sending_.size()) {
-            sending_.clear();
-            sendingFirst_ = 0;
+        if (!queue_.empty()) {
+            for (SharedBytes& bytes : queue_) {
+                sending_.push_back(std::move(bytes));
+            }
+            queue_.clear();
+            if (queue_.capacity() > kMaxBuffersPerSend) {
+                std::vector<SharedBytes>().swap(queue_);
+            }
         }
-        for (SharedBytes& bytes : queue_) {
-            sending_.push_back(std::move(bytes));
-        }
-        queue_.clear();
-        if (queue_.capacity() > kMaxBuffersPerSend) {
-            std::vector<SharedBytes>().swap(queue_);
-        }
-        closingNow = closing_;
+        closeAfterSending_ = closeAfterSending_ || closeAfterQueue_;
     }
     if (aborted_) {
         return;
     }
     if (transport_) {
-        WriteToTransport(closingNow);
+        WriteToTransport();
         return;
+    }
+    if (sendingFirst_ == sending_.size()) {
+        sending_.clear();
+        sendingFirst_ = 0;
+    } else if (sendingFirst_ >= kMaxBuffersPerSend && 2 * sendingFirst_ >= sending_.size()) {
+        // A reader that keeps a backlog while it reads: what is sent leaves the front now and then, so the
+        // queue does not grow by a handle per frame for as long as the backlog lasts.
+        sending_.erase(sending_.begin(), sending_.begin() + static_cast<ptrdiff_t>(sendingFirst_));
+        sendingFirst_ = 0;
     }
     while (sendingFirst_ < sending_.size()) {
         std::array<iovec, kMaxBuffersPerSend> iov;
@@ -191,10 +252,7 @@ void Session::Flush() {
             ++sendingFirst_;
             sentOfFirst_ = 0;
         }
-        {
-            std::lock_guard lock(outMutex_);
-            queuedBytes_ -= static_cast<size_t>(sent);
-        }
+        unsentBytes_.fetch_sub(static_cast<size_t>(sent), std::memory_order_relaxed);
         if (static_cast<size_t>(sent) < asked) {
             WaitWritable();
             return;
@@ -205,7 +263,7 @@ void Session::Flush() {
     if (sending_.capacity() > kMaxBuffersPerSend) {
         std::vector<SharedBytes>().swap(sending_);  // a backlog once does not keep its memory while idle
     }
-    if (closingNow && !shutdownSent_) {
+    if (closeAfterSending_ && !shutdownSent_) {
         // Everything is out: tell the peer we are done; the reader cuts when it answers.
         shutdownSent_ = true;
         asio::error_code ec;
@@ -243,13 +301,21 @@ void Session::Disconnect(const std::string& reason) {
     params.SetUtfString("reason", reason);
     SharedBytes bytes = EncodeShared(gs::ToWire(gs::ServerOp::Disconnect), params);
     bool schedule = false;
-    {
+    if (server_.OnCoreThread()) {
+        // Behind everything gathered for it before; the lane shuts the sending side once it is out.
+        if (bytes) {
+            lane_.Gather(*this, bytes);
+        }
+        lane_.GatherClose(*this);
+        closing_ = true;
+    } else {
         std::lock_guard lock(outMutex_);
         if (bytes) {
-            queuedBytes_ += bytes.size();
+            unsentBytes_.fetch_add(bytes.size(), std::memory_order_relaxed);
             queue_.push_back(std::move(bytes));
         }
         closing_ = true;
+        closeAfterQueue_ = true;
         // Even with nothing queued a flush runs: it finishes the close.
         schedule = !flushScheduled_ && !waitingWritable_;
         flushScheduled_ = flushScheduled_ || schedule;
@@ -286,6 +352,11 @@ void Session::CloseStopped() {
     }
     aborted_ = true;
     CloseSocket();
+    // A reader still waiting for the core's thread holds the session: the wait goes (its coroutine is
+    // destroyed with the lane's io_context).
+    if (resume_) {
+        resume_->handler.reset();
+    }
 }
 
 void Session::CloseSocket() {
@@ -424,19 +495,16 @@ asio::awaitable<void> Session::ReadLoop() {
                 co_await HandleFrames();
             } else if (std::none_of(frames_.begin(), frames_.end(),
                                     [&](const gs::Frame& f) { return server_.IsAsync(*this, f); })) {
-                // The usual batch, handled without a coroutine of its own: one post there, one back.
+                // The usual batch, handled without a coroutine of its own: it goes to the core's thread with
+                // the other reads of this turn of the lane, and the reader goes on with the core's next batch.
+                if (!resume_) {
+                    resume_.reset(new ReadResume());
+                }
                 co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
                     [this](auto resume) {
-                        asio::post(server_.Io(), [this, resume = std::move(resume)]() mutable {
-                            try {
-                                HandleSyncFrames(0);
-                                FinishFrames();
-                            } catch (const std::exception& e) {
-                                LogError("session " + std::to_string(id_) + ": " + e.what());
-                                Abort();
-                            }
-                            asio::post(std::move(resume));  // back on the lane's thread
-                        });
+                        static_assert(std::is_same_v<decltype(resume), ReadResume::Handler>);
+                        resume_->handler.emplace(std::move(resume));
+                        lane_.GatherRead(*this);
                     },
                     asio::use_awaitable);
             } else {

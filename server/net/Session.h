@@ -4,10 +4,13 @@
 // only. A reader coroutine there cuts the byte stream into frames and hands each batch of whole frames to the
 // network core's thread, where they are handled in order (the session's next read waits for them, so one
 // session's requests are handled one at a time); the writer is driven by the lane, which flushes the session
-// once per turn of its thread with everything queued meanwhile in one gathered send.
+// once per turn of its thread with everything queued meanwhile in one gathered send. What the core's thread
+// sends is gathered into its lane's batch of the turn (Lanes.h); what another thread sends takes the
+// session's own queue under a lock. Frames sent from one thread reach the peer in the order they were sent.
 //
 // Send, SendEncoded, SendError and Abort are safe from any thread; Disconnect, GetUser/SetUser and the rest
-// belong to the network core's thread.
+// belong to the network core's thread. A reader that lets more than max_outbound_bytes pile up unsent is
+// dropped.
 //
 // The read side's limits: the reader takes only small frames until the session is signed in to an account
 // (SetUser, on the core's thread, hands the new length to the lane's thread through an atomic, and the frames
@@ -79,7 +82,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void Send(uint32_t op, const gs::Params& params);
     void Send(gs::ServerOp op, const gs::Params& params);
     // Queues the bytes (a reference, not a copy); the lane sends them within its turn.
-    void SendEncoded(SharedBytes bytes);
+    void SendEncoded(const SharedBytes& bytes);
     // error {"op": op, "e": text}.
     void SendError(uint32_t op, const std::string& text);
     void Disconnect(const std::string& reason);
@@ -99,6 +102,18 @@ class Session : public std::enable_shared_from_this<Session> {
     void Flush();
 
   private:
+    friend class Lane;
+    // ---- The lane's thread (the lane fans its batches out with these) ----
+    void QueueOnLane(const SharedBytes& bytes);
+    // Shuts the sending side once everything queued before is out.
+    void CloseOnLane() { closeAfterSending_ = true; }
+    // Drops a reader that lets too much pile up.
+    void Shed();
+    // The core's thread has handled the frames of the last read: the reader goes on.
+    void ResumeOnLane();
+    // ---- The core's thread: handles the frames of the last read, then gathers the reader's resumption ----
+    void HandleReadOnCore();
+
     asio::awaitable<void> ReadLoop();
     // On the lane's thread: cuts the buffered bytes into `frames_` with the length the core's thread set.
     // Returns true when it stopped behind a login or logout with bytes still to cut.
@@ -118,7 +133,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // A session without a socket: handles what Receive queued; hands the frames to send to the transport;
     // ends the session (`stopped`: every thread has stopped, nothing is posted).
     void HandleReceived();
-    void WriteToTransport(bool closingNow);
+    void WriteToTransport();
     void EndTransport(bool stopped);
 
     asio::ip::tcp::socket socket_;
@@ -133,18 +148,32 @@ class Session : public std::enable_shared_from_this<Session> {
     gs::FrameReader reader_;
     std::vector<gs::Frame> frames_;
     bool malformed_ = false;
+    // Where the reader waits while the core's thread handles its frames (made on the first such wait).
+    struct ReadResume;
+    struct ReadResumeDelete {
+        void operator()(ReadResume* resume) const;
+    };
+    std::unique_ptr<ReadResume, ReadResumeDelete> resume_;
     // The largest frame body the reader takes: set on the core's thread when the user changes, applied by the
     // lane's thread before it cuts the next frames.
     std::atomic<uint32_t> maxFrameLength_;
     // When the first byte of the frame still unfinished arrived (0: nothing unfinished), as a count of the
     // clock: written on the lane's thread, read by the sweep on the core's thread.
     std::atomic<Clock::rep> frameStarted_ = 0;
-    // Outbound: frames queued by any thread, under the mutex; the lane moves them to `sending_`.
+    // Outbound: frames queued by threads other than the core's, under the mutex; the lane moves them to
+    // `sending_`.
     std::mutex outMutex_;
     std::vector<SharedBytes> queue_;
-    size_t queuedBytes_ = 0;  // queued and not yet sent, under the mutex
     bool flushScheduled_ = false;
     bool waitingWritable_ = false;
+    bool closeAfterQueue_ = false;  // under the mutex: a Disconnect from another thread
+    // Bytes queued or gathered and not yet sent, whichever way they came.
+    std::atomic<size_t> unsentBytes_ = 0;
+    // The network core's thread: the number of the lane's batch this session was last gathered into.
+    uint64_t gatheredIn_ = 0;
+    // The lane's thread: the session is on the lane's list of sessions to flush.
+    bool dueOnLane_ = false;
+    bool closeAfterSending_ = false;
     // The lane's thread: frames taken from the queue, sent from `sendingFirst_` (its first `sentOfFirst_`
     // bytes already out).
     std::vector<SharedBytes> sending_;

@@ -82,7 +82,7 @@ void Session::HandleReceived() {
     }
 }
 
-void Session::WriteToTransport(bool closingNow) {
+void Session::WriteToTransport() {
     size_t bytes = 0;
     for (const SharedBytes& frame : sending_) {
         bytes += frame.size();
@@ -93,11 +93,8 @@ void Session::WriteToTransport(bool closingNow) {
     sending_.clear();
     sendingFirst_ = 0;
     sentOfFirst_ = 0;
-    {
-        std::lock_guard lock(outMutex_);
-        queuedBytes_ -= bytes;
-    }
-    if (closingNow && !shutdownSent_) {
+    unsentBytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    if (closeAfterSending_ && !shutdownSent_) {
         // The disconnect frame went with the rest: nothing is left to wait for.
         shutdownSent_ = true;
         Abort();

@@ -428,7 +428,10 @@ void Zone::SetUserVariables(User& user, const gs::Params& vars, bool notify) {
     gs::Params update;
     update.SetInt("uid", user.id_).SetUtfString("un", user.name_).SetParams("vars", vars);
     SharedBytes bytes = EncodeShared(ToWire(ServerOp::UserVarsUpdate), update);
-    std::vector<User*> recipients{&user};
+    // Each reader once, however many of the user's rooms it shares; the list keeps its capacity.
+    std::vector<User*>& recipients = recipients_;
+    recipients.clear();
+    recipients.push_back(&user);
     for (int32_t roomId : user.joined_) {
         if (Room* room = FindRoom(roomId)) {
             for (const Member& m : room->members_) {
@@ -439,6 +442,7 @@ void Zone::SetUserVariables(User& user, const gs::Params& vars, bool notify) {
     for (User* to : recipients) {
         SendTo(*to, bytes);
     }
+    recipients.clear();
     if (!notify) {
         return;
     }

@@ -131,6 +131,7 @@ class Zone {
     std::unordered_map<std::string, Group> groups_;
     std::vector<int32_t> phaseRooms_[kTickPhases];  // room ids by tick phase (id % kTickPhases)
     std::vector<int32_t> dirtyCounts_;
+    std::vector<User*> recipients_;  // SetUserVariables' readers (sending never calls back into the zone)
     std::vector<int32_t> pendingRemovals_;
     const Room* insideExtension_ = nullptr;  // the room whose extension is being called, if any
     bool flushScheduled_ = false;

@@ -439,6 +439,103 @@ TEST_P(LanesTest, EveryMemberGetsEveryUpdateInOrderWhateverItsThread) {
     }
 }
 
+// A member that stops reading is dropped once max_outbound_bytes of frames wait for it, and the others in
+// its room, whatever their threads, go on getting every update in order.
+class SlowReaderTest : public NetTest, public ::testing::WithParamInterface<int> {
+  protected:
+    void Customize(Settings& settings) override {
+        settings.threads = GetParam();
+        settings.maxOutboundBytes = 65536;  // the least the settings allow
+        // Large updates at a pace that the publisher's budget and rate limit take.
+        settings.publishBytesPerSecond = 1e9;
+        settings.publishBurstBytes = 1e9;
+        settings.messagesPerSecond = 1e6;
+        settings.burst = 1e6;
+    }
+};
+
+TEST_P(SlowReaderTest, IsShedWhileTheOthersGetEveryUpdateInOrder) {
+    const int32_t id = MakeRoom("slow", 4, 0);
+    // The slow reader's own socket takes little, so what it does not read piles up on the server.
+    TestClient slow(Port(), true, 4096);
+    const SignedUp slowAccount = SignUp("9320000010");
+    auto login = slow.Login(kZone, slowAccount.username, slowAccount.token);
+    ASSERT_TRUE(login && login->op == gs::ToWire(ServerOp::LoginOk));
+    const int32_t slowId = login->params.GetInt("uid").ValueOr(-1);
+    ASSERT_EQ(JoinRoom(slow, "slow"), id);
+    std::vector<TestClient> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(ConnectAccount(SignUp("93200000" + std::to_string(20 + i))));
+        ASSERT_EQ(JoinRoom(others.back(), "slow"), id);
+    }
+    TestClient& publisher = others[0];
+    const std::string filler(3000, 'x');
+    // Rounds of updates until the others see the slow reader leave the room; each round is read by the others
+    // (so only the slow reader falls behind). Far more than the kernel's buffers and the limit together.
+    constexpr int kPerRound = 20;
+    constexpr int kMostRounds = 200;
+    int sent = 0;
+    std::vector<int32_t> lastSeen(others.size(), 0);
+    bool shed = false;
+    auto readRound = [&](size_t who) {
+        for (int got = 0; got < kPerRound; ++got) {
+            auto update = others[who].WaitFor(ServerOp::UserVarsUpdate);
+            ASSERT_TRUE(update) << "reader " << who << " after " << lastSeen[who];
+            const int32_t n = update->params.GetParams("vars").ValueOr(gs::Params()).GetInt("n").ValueOr(-1);
+            ASSERT_EQ(n, lastSeen[who] + 1) << "reader " << who;
+            lastSeen[who] = n;
+        }
+    };
+    for (int round = 0; round < kMostRounds && !shed; ++round) {
+        for (int i = 0; i < kPerRound; ++i) {
+            gs::Params vars;
+            vars.SetInt("n", ++sent).SetUtfString("f", filler);
+            gs::Params set;
+            set.SetParams("vars", vars);
+            publisher.Send(ClientOp::SetUserVars, set);
+        }
+        for (size_t who = 0; who < others.size(); ++who) {
+            readRound(who);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        // Whatever the server sent this reader before the ping is here: is the slow one's exit among it?
+        ASSERT_TRUE(others[1].Sync());
+        shed = others[1]
+                   .WaitFor(
+                       ServerOp::UserExitRoom,
+                       [&](const gs::Frame& f) { return f.params.GetInt("uid").ValueOr(-1) == slowId; },
+                       std::chrono::milliseconds(0))
+                   .has_value();
+    }
+    ASSERT_TRUE(shed) << "the slow reader was still in the room after " << sent << " updates";
+    // The others go on as before: another round, every update in order.
+    for (int i = 0; i < kPerRound; ++i) {
+        gs::Params vars;
+        vars.SetInt("n", ++sent).SetUtfString("f", filler);
+        gs::Params set;
+        set.SetParams("vars", vars);
+        publisher.Send(ClientOp::SetUserVars, set);
+    }
+    for (size_t who = 0; who < others.size(); ++who) {
+        readRound(who);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(lastSeen[who], sent);
+        EXPECT_TRUE(Pings(others[who], 70 + static_cast<int64_t>(who)));
+    }
+    // The slow reader finds its connection cut, short of the updates the others got.
+    ASSERT_TRUE(slow.WaitClosed());
+    int slowGot = 0;
+    for (const gs::Frame& frame : slow.TakeKept()) {
+        slowGot += frame.op == gs::ToWire(ServerOp::UserVarsUpdate) ? 1 : 0;
+    }
+    EXPECT_LT(slowGot, sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SlowReaderTest, ::testing::Values(1, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "threads"; });
+
 INSTANTIATE_TEST_SUITE_P(Threads, LanesTest,
                          ::testing::Values(LaneCase{1, 0}, LaneCase{2, 0}, LaneCase{4, 0}, LaneCase{4, 2000}),
                          [](const auto& info) {

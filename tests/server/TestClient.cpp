@@ -13,8 +13,11 @@
 
 namespace server::test {
 
-TestClient::TestClient(uint16_t port, bool handshake) {
+TestClient::TestClient(uint16_t port, bool handshake, int receiveBufferBytes) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && receiveBufferBytes > 0) {
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -22,8 +22,10 @@ inline constexpr std::chrono::milliseconds kWait{10000};
 
 class TestClient {
   public:
-    // Connects to 127.0.0.1:port; with `handshake`, also exchanges the handshake.
-    explicit TestClient(uint16_t port, bool handshake = true);
+    // Connects to 127.0.0.1:port; with `handshake`, also exchanges the handshake. A `receiveBufferBytes` above
+    // 0 sets the socket's receive buffer before connecting (a small one makes a slow reader's backlog pile up
+    // on the server's side at once).
+    explicit TestClient(uint16_t port, bool handshake = true, int receiveBufferBytes = 0);
     ~TestClient();
     TestClient(TestClient&& other) noexcept;
     TestClient(const TestClient&) = delete;
