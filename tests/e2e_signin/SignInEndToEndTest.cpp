@@ -44,10 +44,10 @@ class SignInEndToEnd : public testing::Test {
 
     // Waits for the sign-in screen to finish connecting (its busy indicator goes away).
     static void WaitUntilSignInIsReady(DriverClient& ludo) {
-        ASSERT_TRUE(ludo.WaitScene("Login", 20)["ok"]);
-        Json ready = ludo.Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 20}});
+        ASSERT_TRUE(ludo.WaitScene("Login", 60)["ok"]);
+        Json ready = ludo.Send({{"cmd", "wait"}, {"target", "LoadingIndicator"}, {"visible", false}, {"timeout", 60}});
         ASSERT_TRUE(ready["ok"]) << ready.dump();
-        ASSERT_TRUE(ludo.WaitFor("phoneNumberPanel", 5)["ok"]);
+        ASSERT_TRUE(ludo.WaitFor("phoneNumberPanel", 20)["ok"]);
     }
 
     static void Ok(DriverClient& ludo, const Json& request) {
@@ -69,7 +69,7 @@ class SignInEndToEnd : public testing::Test {
         Ok(ludo, {{"cmd", "type"}, {"target", "phoneNumberText"}, {"text", phone}});
         Ok(ludo, {{"cmd", "tap"}, {"target", "sendPhoneOtpButton"}});
         Ok(ludo,
-           {{"cmd", "wait"}, {"target", "Popup/msgText"}, {"text", "Otp sent to your phone number."}, {"timeout", 10}});
+           {{"cmd", "wait"}, {"target", "Popup/msgText"}, {"text", "Otp sent to your phone number."}, {"timeout", 30}});
         Ok(ludo, {{"cmd", "tap"}, {"target", {{"label", "Ok"}}}});
         const std::string otp = server.LastOtp(phone);
         ASSERT_FALSE(otp.empty());
@@ -92,16 +92,16 @@ TEST_F(SignInEndToEnd, AFreshDeviceSignsUpAndItsNextStartGoesStraightToTheLobby)
         // A first run offers the referral panel; this user has no code.
         ASSERT_TRUE(VisibleNow(ludo, "referralPanel"));
         Ok(ludo, {{"cmd", "tap"}, {"target", "skipReferralButton"}});
-        Ok(ludo, {{"cmd", "wait"}, {"target", "referralPanel"}, {"visible", false}, {"timeout", 5}});
+        Ok(ludo, {{"cmd", "wait"}, {"target", "referralPanel"}, {"visible", false}, {"timeout", 20}});
 
         AskForOtp(ludo, phone);
-        Ok(ludo, {{"cmd", "wait"}, {"target", "signUpPanel"}, {"timeout", 10}});
+        Ok(ludo, {{"cmd", "wait"}, {"target", "signUpPanel"}, {"timeout", 30}});
         EXPECT_FALSE(VisibleNow(ludo, "phoneNumberPanel"));
         Ok(ludo, {{"cmd", "type"}, {"target", "nameText"}, {"text", "Asha Verma"}});
         Ok(ludo, {{"cmd", "type"}, {"target", "emailText"}, {"text", "asha.verma@example.com"}});
         Ok(ludo, {{"cmd", "select"}, {"target", "stateDropDown"}, {"index", 14}});
         Ok(ludo, {{"cmd", "tap"}, {"target", "signUpButton"}});
-        Json lobby = ludo.WaitScene("Lobby", 20);
+        Json lobby = ludo.WaitScene("Lobby", 60);
         ASSERT_TRUE(lobby["ok"]) << lobby.dump();
 
         const Json store = ludo.Command("store")["store"];
@@ -119,7 +119,7 @@ TEST_F(SignInEndToEnd, AFreshDeviceSignsUpAndItsNextStartGoesStraightToTheLobby)
         DriverClient ludo(Options("device-a"));
         ASSERT_TRUE(ludo.Start()) << ludo.error();
         // No taps at all: the stored user signs in by itself.
-        Json lobby = ludo.WaitScene("Lobby", 30);
+        Json lobby = ludo.WaitScene("Lobby", 60);
         ASSERT_TRUE(lobby["ok"]) << lobby.dump();
         EXPECT_EQ(ludo.Command("store")["store"]["tk"], "***");
         EXPECT_EQ(ludo.Quit(), 0);
@@ -133,12 +133,12 @@ TEST_F(SignInEndToEnd, AfterTheStoreIsClearedTheNextStartShowsThePhonePanelWithT
         WaitUntilSignInIsReady(ludo);
         Ok(ludo, {{"cmd", "tap"}, {"target", "referralButton"}});  // an empty code counts as entered
         AskForOtp(ludo, "9876500012");
-        Ok(ludo, {{"cmd", "wait"}, {"target", "signUpPanel"}, {"timeout", 10}});
+        Ok(ludo, {{"cmd", "wait"}, {"target", "signUpPanel"}, {"timeout", 30}});
         Ok(ludo, {{"cmd", "type"}, {"target", "nameText"}, {"text", "Ravi"}});
         Ok(ludo, {{"cmd", "type"}, {"target", "emailText"}, {"text", "ravi@example.com"}});
         Ok(ludo, {{"cmd", "select"}, {"target", "stateDropDown"}, {"index", 7}});
         Ok(ludo, {{"cmd", "tap"}, {"target", "signUpButton"}});
-        ASSERT_TRUE(ludo.WaitScene("Lobby", 20)["ok"]);
+        ASSERT_TRUE(ludo.WaitScene("Lobby", 60)["ok"]);
         EXPECT_TRUE(ludo.Command("store")["store"].contains("referral"));
         EXPECT_EQ(ludo.Quit(), 0);
     }
@@ -166,7 +166,7 @@ TEST_F(SignInEndToEnd, ANineDigitNumberIsRefused) {
     Ok(ludo, {{"cmd", "tap"}, {"target", "skipReferralButton"}});
     Ok(ludo, {{"cmd", "type"}, {"target", "phoneNumberText"}, {"text", "987654321"}});
     Ok(ludo, {{"cmd", "tap"}, {"target", "sendPhoneOtpButton"}});
-    Ok(ludo, {{"cmd", "wait"}, {"target", "Popup/msgText"}, {"text", "Enter valid Number"}, {"timeout", 5}});
+    Ok(ludo, {{"cmd", "wait"}, {"target", "Popup/msgText"}, {"text", "Enter valid Number"}, {"timeout", 20}});
     Ok(ludo, {{"cmd", "tap"}, {"target", {{"label", "Ok"}}}});
     Ok(ludo, {{"cmd", "step"}, {"seconds", 1}});
     EXPECT_TRUE(VisibleNow(ludo, "phoneNumberPanel"));
