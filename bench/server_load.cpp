@@ -561,6 +561,22 @@ struct NodesRun {
     bool timeline = false;
 };
 
+// The "ltc" parameters that ask for a seat at a four-seat classic table of the settings.
+gs::Params SeatRequest(const server::Settings& settings, const server::TableSetting& four) {
+    gs::Params table;
+    table.SetDouble("entryFee", four.boot)
+        .SetInt("totalPlayer", 4)
+        .SetBool("isPrivate", false)
+        .SetBool("isTournament", false)
+        .SetBool("isQuickMode", false)
+        .SetBool("isTurboMode", false)
+        .SetBool("isNinjaMode", false)
+        .SetInt("totalWinnerPlayer", four.totalWinPlayer)
+        .SetDouble("commission", four.commission)
+        .SetUtfString(settings.markerKey, settings.markerValue);
+    return table;
+}
+
 // The tables of the nodes mode: every four-seat classic kind a seeded account can afford, cheapest first.
 std::vector<gs::Params> NodeTables(const server::Settings& settings) {
     std::vector<const server::TableSetting*> fours;
@@ -571,20 +587,7 @@ std::vector<gs::Params> NodeTables(const server::Settings& settings) {
     }
     std::sort(fours.begin(), fours.end(), [](auto* x, auto* y) { return x->boot < y->boot; });
     std::vector<gs::Params> tables;
-    for (const server::TableSetting* four : fours) {
-        gs::Params table;
-        table.SetDouble("entryFee", four->boot)
-            .SetInt("totalPlayer", 4)
-            .SetBool("isPrivate", false)
-            .SetBool("isTournament", false)
-            .SetBool("isQuickMode", false)
-            .SetBool("isTurboMode", false)
-            .SetBool("isNinjaMode", false)
-            .SetInt("totalWinnerPlayer", four->totalWinPlayer)
-            .SetDouble("commission", four->commission)
-            .SetUtfString(settings.markerKey, settings.markerValue);
-        tables.push_back(table);
-    }
+    for (const server::TableSetting* four : fours) tables.push_back(SeatRequest(settings, *four));
     return tables;
 }
 
@@ -1356,17 +1359,7 @@ int main(int argc, char** argv) {
         ::kill(pid, SIGTERM);
         return 1;
     }
-    gs::Params table;
-    table.SetDouble("entryFee", four->boot)
-        .SetInt("totalPlayer", 4)
-        .SetBool("isPrivate", false)
-        .SetBool("isTournament", false)
-        .SetBool("isQuickMode", false)
-        .SetBool("isTurboMode", false)
-        .SetBool("isNinjaMode", false)
-        .SetInt("totalWinnerPlayer", four->totalWinPlayer)
-        .SetDouble("commission", four->commission)
-        .SetUtfString(settings->markerKey, settings->markerValue);
+    const gs::Params table = SeatRequest(*settings, *four);
 
     // Sign-ins run on this thread; then each new room moves to a generator thread.
     asio::io_context io(1);
