@@ -31,6 +31,7 @@
 
 #include "platform/gameserver/Codec.h"
 #include "platform/gameserver/Ops.h"
+#include "bench/support/LoadSupport.h"
 #include "server/store/Crypto.h"
 #include "server/store/Store.h"
 
@@ -39,40 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Account {
-    std::string name;
-    std::string token;
-};
-
-std::vector<Account> SeedAccounts(const fs::path& dataDir, int count) {
-    fs::create_directories(dataDir);
-    auto store = server::store::Store::Open((dataDir / "ludo.db").string());
-    if (!store) {
-        std::fprintf(stderr, "cannot create the store: %s\n", store.Error().message.c_str());
-        std::exit(1);
-    }
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::vector<Account> accounts;
-    for (int i = 0; i < count; ++i) {
-        server::store::NewAccount a;
-        a.username = "mem" + std::to_string(i);
-        a.phone = std::to_string(7100000000LL + i);
-        a.nickname = a.username;
-        auto created = (*store)->CreateAccount(a, now);
-        if (!created) {
-            std::fprintf(stderr, "cannot seed account %d\n", i);
-            std::exit(1);
-        }
-        auto token = (*store)->IssueToken(created->id, "bench", server::store::TokenPolicy{}, now);
-        if (!token) {
-            std::fprintf(stderr, "cannot issue a token for account %d\n", i);
-            std::exit(1);
-        }
-        accounts.push_back(Account{a.username, *token});
-    }
-    return accounts;
-}
+using bench_load::Account;
+using bench_load::SeedAccounts;
 
 pid_t StartServer(const fs::path& binary, const fs::path& dataDir, const fs::path& config, uint16_t& port) {
     int out[2];
@@ -244,7 +213,7 @@ int main(int argc, char** argv) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path binary = serverPath.empty() ? self.parent_path() / "ludo-server" : fs::path(serverPath);
     const fs::path dataDir = fs::temp_directory_path() / ("ludo-memory-" + server::store::RandomToken(6));
-    const std::vector<Account> accounts = SeedAccounts(dataDir, idle + unfinished);
+    const std::vector<Account> accounts = SeedAccounts(dataDir, idle + unfinished, "mem", 7100000000LL, 0);
     // The repository's settings when they are found, with the cap on connections per address lifted.
     std::string text;
     for (fs::path from = self.parent_path(); !from.empty() && from != from.root_path(); from = from.parent_path()) {

@@ -60,11 +60,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using asio::ip::tcp;
 constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
-
-struct Account {
-    std::string name;
-    std::string token;
-};
+using bench_load::Account;
 
 // Counters of one generator thread (only that thread touches them while it runs).
 struct Stats {
@@ -310,40 +306,8 @@ using bench_load::CpuSeconds;
 using bench_load::FindUpwards;
 using bench_load::LoadAverage;
 using bench_load::Percentile;
+using bench_load::SeedAccounts;
 using bench_load::WriteUncappedSettings;
-
-// Into the SQLite file of the data folder, or with `storeUrl` into that (PostgreSQL) store.
-std::vector<Account> SeedAccounts(const fs::path& dataDir, int count, const std::string& storeUrl = "") {
-    fs::create_directories(dataDir);
-    auto store = server::store::Store::Open(storeUrl.empty() ? (dataDir / "ludo.db").string() : storeUrl);
-    if (!store) {
-        std::fprintf(stderr, "cannot create the store: %s\n", store.Error().message.c_str());
-        std::exit(1);
-    }
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::vector<Account> accounts;
-    accounts.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        server::store::NewAccount a;
-        a.username = "load" + std::to_string(i);
-        a.phone = std::to_string(7000000000LL + i);
-        a.nickname = a.username;
-        a.startingPaise = 10000;
-        auto created = (*store)->CreateAccount(a, now);
-        if (!created) {
-            std::fprintf(stderr, "cannot seed account %d\n", i);
-            std::exit(1);
-        }
-        auto token = (*store)->IssueToken(created->id, "bench", server::store::TokenPolicy{}, now);
-        if (!token) {
-            std::fprintf(stderr, "cannot issue a token for account %d\n", i);
-            std::exit(1);
-        }
-        accounts.push_back(Account{a.username, *token});
-    }
-    return accounts;
-}
 
 // "0-3,8" → {0, 1, 2, 3, 8}; empty for an empty or malformed list.
 std::vector<int> ParseCpus(const std::string& list) {
@@ -990,7 +954,7 @@ int RunNodes(const NodesRun& run) {
         storeUrl = scratch.location;
     }
     const auto seedStart = Clock::now();
-    std::vector<Account> accounts = SeedAccounts(dataDir, run.clients, storeUrl);
+    std::vector<Account> accounts = SeedAccounts(dataDir, run.clients, "load", 7000000000LL, 10000, storeUrl);
     if (!WriteUncappedSettings(configPath, dataDir / "server.toml")) {
         std::fprintf(stderr, "cannot write the server's settings\n");
         return 1;
@@ -1326,7 +1290,7 @@ int main(int argc, char** argv) {
     }
     const fs::path dataDir = fs::temp_directory_path() / ("ludo-load-" + server::store::RandomToken(6));
     auto seedStart = Clock::now();
-    std::vector<Account> accounts = SeedAccounts(dataDir, clients);
+    std::vector<Account> accounts = SeedAccounts(dataDir, clients, "load", 7000000000LL, 10000);
     // The repository's settings, with the cap on connections per address lifted: every client comes from
     // 127.0.0.1.
     if (!WriteUncappedSettings(configPath, dataDir / "server.toml")) {

@@ -1,12 +1,16 @@
 #pragma once
 
-// Helpers the load benchmarks share: finding the repository's settings, the server's CPU time and the
-// machine's load, percentiles, and the settings file with the cap on connections per address lifted.
+// Helpers the load benchmarks share: seeding signed-in accounts, finding the repository's settings, the
+// server's CPU time and the machine's load, percentiles, and the settings file with the cap on connections
+// per address lifted.
 // Header-only: each benchmark is one executable of its own.
 
 #include <sys/types.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +19,52 @@
 #include <string>
 #include <vector>
 
+#include "server/store/Store.h"
+
 namespace bench_load {
 
 namespace fs = std::filesystem;
+
+struct Account {
+    std::string name;
+    std::string token;
+};
+
+// `count` accounts named PREFIX0, PREFIX1, … with phones from `firstPhone` on, each with a session token and
+// `startingPaise` on its deposit purse, in the SQLite file of the data folder (or, with `storeUrl`, in that
+// PostgreSQL store). Exits with a message when the store refuses.
+inline std::vector<Account> SeedAccounts(const fs::path& dataDir, int count, const std::string& prefix,
+                                         int64_t firstPhone, int64_t startingPaise, const std::string& storeUrl = "") {
+    fs::create_directories(dataDir);
+    auto store = server::store::Store::Open(storeUrl.empty() ? (dataDir / "ludo.db").string() : storeUrl);
+    if (!store) {
+        std::fprintf(stderr, "cannot create the store: %s\n", store.Error().message.c_str());
+        std::exit(1);
+    }
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::vector<Account> accounts;
+    accounts.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        server::store::NewAccount a;
+        a.username = prefix + std::to_string(i);
+        a.phone = std::to_string(firstPhone + i);
+        a.nickname = a.username;
+        a.startingPaise = startingPaise;
+        auto created = (*store)->CreateAccount(a, now);
+        if (!created) {
+            std::fprintf(stderr, "cannot seed account %d\n", i);
+            std::exit(1);
+        }
+        auto token = (*store)->IssueToken(created->id, "bench", server::store::TokenPolicy{}, now);
+        if (!token) {
+            std::fprintf(stderr, "cannot issue a token for account %d\n", i);
+            std::exit(1);
+        }
+        accounts.push_back(Account{a.username, *token});
+    }
+    return accounts;
+}
 
 inline std::optional<fs::path> FindUpwards(fs::path from, const fs::path& name) {
     for (int up = 0; up < 5 && !from.empty(); ++up, from = from.parent_path()) {
